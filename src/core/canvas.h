@@ -1,0 +1,85 @@
+// A raster canvas with the drawing rules the strip charts rely on: rectangle copies that may
+// stretch and may read and write the same picture, a pen position that lines and text move,
+// lines that leave out their end point, and opaque text. Pixels are exact and the same on
+// every machine: lines use our own integer rule, text is drawn without antialiasing.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include "core/color.h"
+
+// Left, top, right, bottom with the right and bottom edges excluded.
+struct CanvasRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+};
+
+class Canvas {
+ public:
+  Canvas() = default;
+  Canvas(int width, int height, TColor fill = RgbToTColor(255, 255, 255));
+  explicit Canvas(QImage image);
+
+  const QImage& Image() const { return image_; }
+  QImage& Image() { return image_; }
+  int Width() const { return image_.width(); }
+  int Height() const { return image_.height(); }
+  TColor Pixel(int x, int y) const;
+
+  // Pen (1 pixel, solid), brush (fills the cells behind text) and font.
+  TColor PenColor() const { return pen_color_; }
+  void SetPenColor(TColor color) { pen_color_ = color; }
+  TColor BrushColor() const { return brush_color_; }
+  void SetBrushColor(TColor color) { brush_color_ = color; }
+  TColor FontColor() const { return font_color_; }
+  void SetFontColor(TColor color) { font_color_ = color; }
+  const QFont& Font() const { return font_; }
+  void SetFont(const QFont& font) { font_ = font; }
+  void SetFontBold(bool bold);
+
+  QPoint PenPos() const { return pen_pos_; }
+  void SetPenPos(QPoint position) { pen_pos_ = position; }
+  void MoveTo(int x, int y) { pen_pos_ = QPoint(x, y); }
+  // Draws from the pen position to (x, y) without the end point; the pen is left at (x, y).
+  // Pixels outside the picture are clipped; the work done is bounded by the visible part.
+  void LineTo(int x, int y);
+
+  // Copies source's rectangle onto dest, stretching by nearest rows and columns when the sizes
+  // differ. Source may be this canvas: the copy behaves as if all of it were read first.
+  void CopyRect(const CanvasRect& dest, const Canvas& source, const CanvasRect& sourceRect);
+
+  // Opaque text with its top-left corner at (x, y); the pen moves to (x + TextWidth, y).
+  void TextOut(int x, int y, const QString& text);
+  int TextWidth(const QString& text) const;
+  int TextHeight() const;
+
+  // Draws a picture (an image-list icon) with its top-left corner at (x, y), alpha-blended.
+  void Draw(int x, int y, const QImage& picture);
+
+  // The area changed since the last call, so a widget can repaint only that.
+  QRect TakeDirty();
+
+ private:
+  void MarkDirty(const QRect& area) { dirty_ |= area; }
+
+  QImage image_;
+  TColor pen_color_ = 0;
+  TColor brush_color_ = RgbToTColor(255, 255, 255);
+  TColor font_color_ = 0;
+  QFont font_;
+  QPoint pen_pos_;
+  QRect dirty_;
+};
+
+// The window font: the system's sans-serif at the pixel height of the old 8-point dialog font,
+// without antialiasing so pictures are the same everywhere.
+QFont WindowFont();

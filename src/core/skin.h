@@ -1,0 +1,18 @@
+// The pictures of the skin, drawn in code: the window background and title strip, the button
+// glyphs, the menu pictures, the tray animation frames, the program icon and the About logo.
+#pragma once
+
+#include <QImage>
+#include <QVector>
+
+enum class MenuPicture { Language, View, Record, Play, Open, DriveInfo, Options, Print, About, Exit };
+
+QImage DrawBackground();        // 443x544, blue texture with a bevelled border
+QImage DrawTitleStrip();        // 443x30, blue bar with the product name
+QImage DrawMenuButtonGlyph();   // 39x19, the word "Menu"
+QImage DrawRollButtonGlyph();   // 19x19, a minimise bar
+QImage DrawCloseButtonGlyph();  // 19x19, a cross
+QImage DrawMenuPicture(MenuPicture picture);  // 16x16
+QVector<QImage> DrawTrayFrames();             // 4 frames of 16x16, a moving graph
+QImage DrawAppIcon(int size);                 // the program's icon at any size
+QImage DrawAboutLogo();                       // 229x79

@@ -1,0 +1,332 @@
+// Construction of the main window and its shell: the skin, the title strip with its drag and
+// buttons, the popup menu, the tray icon and its animation, the dialogs, printing and closing.
+#include "forms/Kestrova_main.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+
+#include "core/graph_template.h"
+#include "core/skin.h"
+#include "forms/About.h"
+#include "forms/Drives.h"
+#include "forms/Option.h"
+#include "forms/error_box.h"
+
+QPointer<TMainForm> MainForm;
+QPointer<TFormOptions> FormOptions;
+QPointer<TFormDrive> FormDrive;
+QPointer<TAboutForm> AboutForm;
+
+namespace {
+
+// The sampling timer never spins: a stored interval of 0 or below would make it fire without
+// pause (or never), so those run at the default rate; the rest is kept to what the Options
+// dialog allows.
+int TimerIntervalFor(int frequency) {
+  if (frequency <= 0) return 1000;
+  return std::clamp(frequency, 50, 60000);
+}
+
+QIcon IconOf(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
+
+}  // namespace
+
+TMainForm::TMainForm(const Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), System(services) {
+  MainForm = this;
+  // 1. The form and its controls.
+  BuildControls();
+  BuildMenu();
+  // 2. Strings start empty (they are). 3. The default sound beside the executable.
+  DefaultSoundPath = System.Paths.ExeFolder + QStringLiteral("sound.wav");
+  // 4. Settings, language and the stay-on-top style.
+  LoadSettings();
+  // 5. The open dialog starts in the record folder.
+  OpenDialogInitialDir = System.Paths.RecordFolder;
+  if (OpenDialogInitialDir.endsWith(QLatin1Char('/'))) OpenDialogInitialDir.chop(1);
+  // 6.
+  TimerScroll->setInterval(TimerIntervalFor(Frequency));
+  // 7-12.
+  Dragging = false;
+  SetWindowHeight(44);
+  LastSlot = PhysSlot = PageSlot = VirtualSlot = -1;
+  PhysShown = PageShown = VirtualShown = false;
+  PhysArmed = PageArmed = VirtualArmed = true;
+  Recording = false;
+  Playing = false;
+  NextPanelTop = 50;
+  PhysTemplateColumn = PageTemplateColumn = VirtualTemplateColumn = 41;
+  PhysStripColumn = PageStripColumn = VirtualStripColumn = 0;
+  RecordStateIcon = 0;
+  // 13. A panel for each checked kind. 14. One tick, so the first paint holds real values.
+  UpdatePanels();
+  TimerScrollTimer();
+  // Centred on the screen at its final height.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  TimerScroll->start();
+  TimerTray->start();
+}
+
+TMainForm::~TMainForm() { FormDestroy(); }
+
+void TMainForm::BuildControls() {
+  setWindowTitle(QStringLiteral("Kestrova"));
+  setWindowIcon(IconOf(DrawAppIcon(64)));
+  setFont(WindowFont());
+  setFixedSize(443, 44);
+
+  Image = new ImageControl(this, 443, 544);
+  Image->canvas().CopyRect({0, 0, 443, 544}, Canvas(DrawBackground()), {0, 0, 443, 544});
+  ImagePanel = new ImageControl(this, 443, 30);
+  ImagePanel->canvas().CopyRect({0, 0, 443, 30}, Canvas(DrawTitleStrip()), {0, 0, 443, 30});
+  ImagePanel->move(0, 0);
+  connect(ImagePanel, &ImageControl::MouseDown, this,
+          [this](Qt::MouseButton b, QPoint p) { ImagePanelMouseDown(b, p.x(), p.y()); });
+  connect(ImagePanel, &ImageControl::MouseMove, this,
+          [this](Qt::MouseButtons, QPoint) { ImagePanelMouseMove(QCursor::pos()); });
+  connect(ImagePanel, &ImageControl::MouseUp, this,
+          [this](Qt::MouseButton b, QPoint) { ImagePanelMouseUp(b); });
+
+  SpeedButtonMenu = new SpeedButton(this, QRect(5, 6, 39, 19));
+  SpeedButtonMenu->SetGlyph(QPixmap::fromImage(DrawMenuButtonGlyph()));
+  SpeedButtonMenu->setToolTip(QStringLiteral("Menu"));
+  connect(SpeedButtonMenu, &QAbstractButton::clicked, this, &TMainForm::SpeedButtonMenuClick);
+  SpeedButtonRoll = new SpeedButton(this, QRect(398, 6, 19, 19));
+  SpeedButtonRoll->SetGlyph(QPixmap::fromImage(DrawRollButtonGlyph()));
+  SpeedButtonRoll->setToolTip(QStringLiteral("Minimize"));
+  connect(SpeedButtonRoll, &QAbstractButton::clicked, this, &TMainForm::SpeedButtonRollClick);
+  SpeedButtonClose = new SpeedButton(this, QRect(419, 6, 19, 19));
+  SpeedButtonClose->SetGlyph(QPixmap::fromImage(DrawCloseButtonGlyph()));
+  SpeedButtonClose->setToolTip(QStringLiteral("Close"));
+  connect(SpeedButtonClose, &QAbstractButton::clicked, this, &TMainForm::SpeedButtonCloseClick);
+
+  ImageTemplate = Canvas(DrawGraphTemplate());
+  ImageListRec = ::DrawRecordStateIcons();
+  for (const QImage& frame : DrawTrayFrames()) ImageList1.push_back(IconOf(frame));
+
+  TimerScroll = new QTimer(this);
+  TimerScroll->setInterval(500);
+  connect(TimerScroll, &QTimer::timeout, this, &TMainForm::TimerScrollTimer);
+  TimerTray = new QTimer(this);
+  TimerTray->setInterval(150);
+  connect(TimerTray, &QTimer::timeout, this, &TMainForm::TimerTrayTimer);
+
+  TrayIcon_ = new TrayIcon(this, ImageList1);
+}
+
+void TMainForm::BuildMenu() {
+  PopupView = new QMenu(this);
+  auto item = [this](QMenu* menu, const QString& caption, MenuPicture picture) {
+    QAction* action = menu->addAction(IconOf(DrawMenuPicture(picture)), caption);
+    return action;
+  };
+  LanguageMenu = new QMenu(QStringLiteral("Language"), PopupView);
+  Language = PopupView->addMenu(LanguageMenu);
+  Language->setIcon(IconOf(DrawMenuPicture(MenuPicture::Language)));
+  English = LanguageMenu->addAction(QStringLiteral("English"));
+  English->setCheckable(true);
+  English->setChecked(true);
+  Russian = LanguageMenu->addAction(QStringLiteral("Russian"));
+  Russian->setCheckable(true);
+  connect(English, &QAction::triggered, this, &TMainForm::EnglishClick);
+  connect(Russian, &QAction::triggered, this, &TMainForm::RussianClick);
+
+  ViewMenu = new QMenu(QStringLiteral("View"), PopupView);
+  View = PopupView->addMenu(ViewMenu);
+  View->setIcon(IconOf(DrawMenuPicture(MenuPicture::View)));
+  // The check marks change only through the handlers, which may refuse (the last panel).
+  auto check = [this](const QString& caption) {
+    QAction* action = ViewMenu->addAction(caption);
+    action->setCheckable(true);
+    action->setChecked(true);
+    return action;
+  };
+  PhysMemory = check(QStringLiteral("PhysMemory"));
+  PageFile = check(QStringLiteral("PageFile"));
+  VirtualMemory = check(QStringLiteral("VirtualMemory"));
+  for (QAction* action : {PhysMemory, PageFile, VirtualMemory}) {
+    connect(action, &QAction::triggered, this, [this, action] {
+      action->setChecked(!action->isChecked());  // undo Qt's own toggle; the handler decides
+      if (action == PhysMemory) PhysMemoryClick();
+      else if (action == PageFile) PageFileClick();
+      else VirtualMemoryClick();
+    });
+  }
+
+  Record = item(PopupView, QStringLiteral("Record (on/off)"), MenuPicture::Record);
+  Play = item(PopupView, QStringLiteral("Play (on/off)"), MenuPicture::Play);
+  Play->setEnabled(false);
+  Open = item(PopupView, QStringLiteral("Open..."), MenuPicture::Open);
+  DriveInfo = item(PopupView, QStringLiteral("Drive Info..."), MenuPicture::DriveInfo);
+  Options = item(PopupView, QStringLiteral("Options..."), MenuPicture::Options);
+  Print1 = item(PopupView, QStringLiteral("Print"), MenuPicture::Print);
+  About = item(PopupView, QStringLiteral("About..."), MenuPicture::About);
+  Exit = item(PopupView, QStringLiteral("Exit"), MenuPicture::Exit);
+  connect(Record, &QAction::triggered, this, &TMainForm::RecordClick);
+  connect(Play, &QAction::triggered, this, &TMainForm::PlayClick);
+  connect(Open, &QAction::triggered, this, &TMainForm::OpenClick);
+  connect(DriveInfo, &QAction::triggered, this, &TMainForm::DriveInfoClick);
+  connect(Options, &QAction::triggered, this, &TMainForm::OptionsClick);
+  connect(Print1, &QAction::triggered, this, &TMainForm::Print1Click);
+  connect(About, &QAction::triggered, this, &TMainForm::AboutClick);
+  connect(Exit, &QAction::triggered, this, &TMainForm::SpeedButtonCloseClick);
+}
+
+KindFields TMainForm::Fields(MemoryKind kind) {
+  switch (kind) {
+    case MemoryKind::Physical:
+      return {kind, PhysShown, PhysSlot, PhysTemplateColumn, PhysStripColumn, PhysTotal,
+              PhysFree, PhysMaxUsed, PhysLimit, PhysArmed, PhysCaptionText, PhysCaptionLeft,
+              PhysMemory};
+    case MemoryKind::PageFile:
+      return {kind, PageShown, PageSlot, PageTemplateColumn, PageStripColumn, PageTotal,
+              PageFree, PageMaxUsed, PageLimit, PageArmed, PageCaptionText, PageCaptionLeft,
+              PageFile};
+    case MemoryKind::Virtual:
+      break;
+  }
+  return {kind, VirtualShown, VirtualSlot, VirtualTemplateColumn, VirtualStripColumn,
+          VirtualTotal, VirtualFree, VirtualMaxUsed, VirtualLimit, VirtualArmed,
+          VirtualCaptionText, VirtualCaptionLeft, VirtualMemory};
+}
+
+MemorySample TMainForm::Sample() const {
+  return {PhysTotal, PhysFree, PageTotal, PageFree, VirtualTotal, VirtualFree};
+}
+
+void TMainForm::SetSample(const MemorySample& s) {
+  PhysTotal = s.PhysTotal;
+  PhysFree = s.PhysFree;
+  PageTotal = s.PageTotal;
+  PageFree = s.PageFree;
+  VirtualTotal = s.VirtualTotal;
+  VirtualFree = s.VirtualFree;
+}
+
+void TMainForm::SetWindowHeight(int height) {
+  setFixedSize(443, height);
+  // The background is aligned to the bottom edge, so its bevel always shows.
+  Image->move(0, height - Image->height());
+}
+
+bool TMainForm::IsApplicationActive() const {
+  if (System.IsApplicationActive) return System.IsApplicationActive();
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+QDateTime TMainForm::Now() const {
+  return System.Now ? System.Now() : QDateTime::currentDateTime();
+}
+
+QString TMainForm::TimeText() const { return RecordTimeText(Now().time()); }
+
+void TMainForm::SpeedButtonCloseClick() { close(); }
+
+void TMainForm::SpeedButtonRollClick() { TrayIcon_->Minimize(); }
+
+QPoint TMainForm::MenuPosition() const {
+  return QPoint(x() + SpeedButtonMenu->x(), y() + SpeedButtonMenu->y() + 20);
+}
+
+void TMainForm::SpeedButtonMenuClick() { PopupView->popup(MenuPosition()); }
+
+void TMainForm::ImagePanelMouseDown(Qt::MouseButton button, int x, int y) {
+  if (button != Qt::LeftButton) return;
+  Dragging = true;
+  DragOffsetX = x;
+  DragOffsetY = y;
+}
+
+void TMainForm::ImagePanelMouseMove(QPoint cursor) {
+  if (!Dragging) return;
+  move(cursor.x() - DragOffsetX, cursor.y() - DragOffsetY);
+}
+
+void TMainForm::ImagePanelMouseUp(Qt::MouseButton) { Dragging = false; }
+
+void TMainForm::TimerTrayTimer() {
+  TrayIcon_->SetIconIndex(TrayFrame);
+  TrayFrame = TrayFrame + 1 == 4 ? 0 : TrayFrame + 1;
+}
+
+void TMainForm::OptionsClick() {
+  auto* dialog = new TFormOptions(this);
+  FormOptions = dialog;
+  dialog->exec();
+}
+
+void TMainForm::AboutClick() {
+  auto* dialog = new TAboutForm(this);
+  AboutForm = dialog;
+  dialog->exec();
+}
+
+void TMainForm::DriveInfoClick() {
+  auto* dialog = new TFormDrive(this);
+  FormDrive = dialog;
+  dialog->exec();
+}
+
+void TMainForm::Print1Click() {
+  QPrinter printer(QPrinter::HighResolution);
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  if (info.isNull()) {
+    // No printer installed: the print dialog can still print to a PDF file.
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+  } else {
+    printer.setPrinterName(info.printerName());
+  }
+  const QPixmap picture = grab();
+  QPainter painter;
+  if (!painter.begin(&printer)) throw KestrovaError(QStringLiteral("The printer could not be started."));
+  const QRect page = painter.viewport();
+  const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+  painter.setViewport(page.x(), page.y(), size.width(), size.height());
+  painter.setWindow(picture.rect());
+  painter.drawPixmap(0, 0, picture);
+  painter.end();
+}
+
+void TMainForm::GraphImageClick() {
+  if (TimerScroll->isActive()) TimerScroll->stop();
+  else TimerScroll->start();
+  if (TimerTray->isActive()) TimerTray->stop();
+  else TimerTray->start();
+}
+
+void TMainForm::FormClose() { SaveSettings(); }
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  try {
+    FormClose();
+  } catch (const KestrovaError& error) {
+    ShowErrorBox(error.Message());
+  }
+  QWidget::closeEvent(event);
+  TrayIcon_->SystemIcon()->hide();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  // The window system's own minimise hides the window to the tray, as the title button does.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
+      TrayIcon_ && TrayIcon_->TrayAvailable() && isVisible()) {
+    QTimer::singleShot(0, this, [this] { TrayIcon_->Minimize(); });
+  }
+  QWidget::changeEvent(event);
+}
+
+void TMainForm::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  FreePanels();
+}

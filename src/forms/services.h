@@ -1,0 +1,24 @@
+// What the forms need of the outside world, gathered so tests can put fakes in its place.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "system/locations.h"
+#include "system/memory_status.h"
+#include "system/sound.h"
+
+struct Services {
+  MemoryStatus* Memory = nullptr;  // not owned
+  SoundPlayer* Sound = nullptr;    // not owned
+  Locations Paths;
+  // Whether one of our windows has the focus; empty means ask Qt.
+  std::function<bool()> IsApplicationActive;
+  // The clock; empty means the real one.
+  std::function<QDateTime()> Now;
+  // Modal file chooser (parent, title, folder, filter) returning a path or an empty text on
+  // cancel; empty means QFileDialog.
+  std::function<QString(QWidget*, const QString&, const QString&, const QString&)> ChooseOpenFile;
+};

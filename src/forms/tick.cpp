@@ -1,0 +1,51 @@
+// The sampling tick: one sample (live or played), the maxima, the tray hint, the record line,
+// then every shown panel advances by one column, takes its caption and tests its limit.
+#include "core/captions.h"
+#include "forms/Kestrova_main.h"
+
+void TMainForm::TimerScrollTimer() {
+  // 1. A playback whose last read met the end of the file ends here.
+  FinishPlayback();
+  // 2. The sample.
+  if (Playing) {
+    ReadPlayedSample();
+  } else {
+    TakeLiveSample();
+    UpdateMaxima();
+  }
+  // 3. The tray hint, for all three kinds whether shown or not.
+  TrayIcon_->SetHint(TrayHintText(UsedAmount(PhysTotal, PhysFree), UsedAmount(PageTotal, PageFree),
+                                  UsedAmount(VirtualTotal, VirtualFree)));
+  // 4. The record line.
+  if (Recording) AppendRecordLine();
+  // 5. The panels, in the fixed order physical, page file, virtual.
+  for (const MemoryKind kind : kMemoryKinds) {
+    const KindFields k = Fields(kind);
+    if (!k.Shown) continue;
+    QLabel* label = PanelLabels[k.Slot];
+    label->move(k.CaptionLeft, label->y());
+    AdvanceGraph(kind);
+    SetLabelText(label, CaptionText(kind));
+    LimitTest(kind);
+    PanelImages[k.Slot]->Flush();
+  }
+}
+
+void TMainForm::TakeLiveSample() {
+  const MemoryBytes bytes = System.Memory ? System.Memory->Read() : MemoryBytes{};
+  SetSample(SampleFromBytes(bytes));
+}
+
+void TMainForm::UpdateMaxima() {
+  for (const MemoryKind kind : kMemoryKinds) {
+    const KindFields k = Fields(kind);
+    const int used = UsedAmount(k.Total, k.Free);
+    if (used > k.MaxUsed) k.MaxUsed = used;
+  }
+}
+
+QString TMainForm::CaptionText(MemoryKind kind) {
+  const KindFields k = Fields(kind);
+  return PanelCaptionText(k.CaptionText, UsedAmount(k.Total, k.Free), FreeText, k.Free, MaxText,
+                          k.MaxUsed, MbText);
+}

@@ -1,0 +1,131 @@
+#include "forms/widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+ImageControl::ImageControl(QWidget* parent, int width, int height)
+    : QWidget(parent), canvas_(width, height) {
+  resize(width, height);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ImageControl::Flush() {
+  const QRect dirty = canvas_.TakeDirty();
+  if (!dirty.isEmpty()) update(dirty);
+}
+
+void ImageControl::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRect area = event->rect();
+  painter.drawImage(area.topLeft(), canvas_.Image(), area);
+}
+
+void ImageControl::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) left_pressed_ = true;
+  Q_EMIT MouseDown(event->button(), event->position().toPoint());
+}
+
+void ImageControl::mouseMoveEvent(QMouseEvent* event) {
+  Q_EMIT MouseMove(event->buttons(), event->position().toPoint());
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = event->button() == Qt::LeftButton && left_pressed_ &&
+                     rect().contains(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) left_pressed_ = false;
+  Q_EMIT MouseUp(event->button(), event->position().toPoint());
+  if (click) Q_EMIT Click();
+}
+
+ShapeControl::ShapeControl(QWidget* parent, Kind kind, QRect geometry)
+    : QWidget(parent), kind_(kind) {
+  setGeometry(geometry);
+}
+
+void ShapeControl::SetPenColor(const QColor& color) {
+  pen_ = color;
+  update();
+}
+
+void ShapeControl::SetBrushColor(const QColor& color) {
+  brush_ = color;
+  update();
+}
+
+void ShapeControl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(QPen(pen_, 1));
+  painter.setBrush(brush_.isValid() ? QBrush(brush_) : QBrush(Qt::NoBrush));
+  const QRect box(0, 0, width() - 1, height() - 1);
+  if (kind_ == Kind::RoundRect) {
+    // The corner ellipse is a quarter of the smaller side, as the old shape control drew it.
+    const int corner = std::min(width(), height()) / 4;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawRoundedRect(box, corner / 2.0, corner / 2.0);
+  } else {
+    painter.drawRect(box);
+  }
+}
+
+void ShapeControl::mousePressEvent(QMouseEvent* event) { Q_EMIT MouseDown(event->button()); }
+
+SpeedButton::SpeedButton(QWidget* parent, QRect geometry) : QAbstractButton(parent) {
+  setGeometry(geometry);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void SpeedButton::SetGlyph(const QPixmap& glyph) {
+  glyph_ = glyph;
+  update();
+}
+
+void SpeedButton::enterEvent(QEnterEvent*) {
+  hovered_ = true;
+  update();
+}
+
+void SpeedButton::leaveEvent(QEvent*) {
+  hovered_ = false;
+  update();
+}
+
+void SpeedButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const bool down = isDown();
+  if (glyph_.isNull()) {
+    // A flat caption button: button face, a raised edge only under the pointer.
+    painter.fillRect(rect(), palette().button());
+    if (hovered_ || down) {
+      painter.setPen(down ? palette().dark().color() : palette().light().color());
+      painter.drawLine(0, 0, width() - 1, 0);
+      painter.drawLine(0, 0, 0, height() - 1);
+      painter.setPen(down ? palette().light().color() : palette().dark().color());
+      painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+      painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
+    }
+    painter.setPen(isEnabled() ? palette().buttonText().color() : palette().mid().color());
+    painter.setFont(font());
+    painter.drawText(rect().translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, text());
+  } else {
+    painter.drawPixmap(down ? 1 : 0, down ? 1 : 0, glyph_);
+    if (hovered_ && !down) {
+      painter.fillRect(rect(), QColor(255, 255, 255, 40));
+    }
+  }
+}
+
+QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setAutoFillBackground(true);
+  label->setMargin(0);
+  label->setIndent(0);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+void SetLabelText(QLabel* label, const QString& text) {
+  if (label->text() == text) return;
+  label->setText(text);
+  label->adjustSize();
+}

@@ -1,0 +1,85 @@
+// The small controls the skinned forms are built from: a picture with a canvas, a shape, a flat
+// picture button. Each reports its mouse events the way the handlers expect them.
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+
+#include "core/canvas.h"
+
+// A picture control that owns a canvas and paints it; repaints only what the canvas changed.
+class ImageControl : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ImageControl(QWidget* parent, int width, int height);
+  Canvas& canvas() { return canvas_; }
+  const Canvas& canvas() const { return canvas_; }
+  // Schedules a repaint of what changed since the last flush.
+  void Flush();
+
+ Q_SIGNALS:
+  void MouseDown(Qt::MouseButton button, QPoint position);
+  void MouseMove(Qt::MouseButtons buttons, QPoint position);
+  void MouseUp(Qt::MouseButton button, QPoint position);
+  // A left-button press and release on the control.
+  void Click();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  Canvas canvas_;
+  bool left_pressed_ = false;
+};
+
+// A rectangle or rounded rectangle with a one-pixel outline and an optional fill.
+class ShapeControl : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Kind { Rectangle, RoundRect };
+  ShapeControl(QWidget* parent, Kind kind, QRect geometry);
+  void SetPenColor(const QColor& color);
+  void SetBrushColor(const QColor& color);  // invalid colour: no fill
+  QColor BrushColor() const { return brush_; }
+  QColor PenColor() const { return pen_; }
+
+ Q_SIGNALS:
+  void MouseDown(Qt::MouseButton button);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  Kind kind_;
+  QColor pen_{Qt::black};
+  QColor brush_{Qt::white};
+};
+
+// A flat button showing a picture or a caption; stays up, never toggles.
+class SpeedButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  SpeedButton(QWidget* parent, QRect geometry);
+  void SetGlyph(const QPixmap& glyph);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  QPixmap glyph_;
+  bool hovered_ = false;
+};
+
+// A label that paints its own background and sizes itself to its text.
+QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text = QString());
+
+// Sets a label's text and sizes the label to it, doing nothing when the text is unchanged.
+void SetLabelText(QLabel* label, const QString& text);
