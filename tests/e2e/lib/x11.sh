@@ -1,0 +1,74 @@
+# Shared helpers for the tests that run the real program under Xvfb with a tray host.
+# Source it; call x11_start, then use $DISPLAY; x11_stop runs on exit.
+
+x11_pids=()
+
+x11_start() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  export DISPLAY=":$n"
+  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  x11_pids+=($!)
+  for _ in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; return 1; }
+  if [ "${1:-}" != "--no-tray" ]; then
+    trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \
+      --height 24 --transparent false --tint 0x303030 >/dev/null 2>&1 &
+    x11_pids+=($!)
+    # The tray host owns the system-tray selection once it is ready.
+    for _ in $(seq 1 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
+      trayer_id=$(xdotool search --class trayer 2>/dev/null | head -n 1)
+      [ -n "$trayer_id" ] && break
+      sleep 0.05
+    done
+  fi
+  trap x11_stop EXIT
+}
+
+x11_stop() {
+  local pid
+  for pid in "${app_pid:-}" "${x11_pids[@]}"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  wait 2>/dev/null || true
+}
+
+# Prints the id of the first visible window with this exact name, waiting up to 10 s.
+x11_wait_window() {
+  local id
+  for _ in $(seq 1 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+x11_screenshot() {
+  import -window root "$1" 2>/dev/null || xwd -root -silent | convert xwd:- "$1"
+}
+
+# "x y width height" of a window in root coordinates.
+x11_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+# Copies the program into a fresh folder of its own, so its settings and recordings stay there.
+app_prepare() {
+  app_dir=$(mktemp -d)
+  cp "$1" "$app_dir/kestrova"
+  [ -f "$(dirname "$1")/ReadMe.txt" ] && cp "$(dirname "$1")/ReadMe.txt" "$app_dir/"
+  echo "$app_dir"
+}
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
