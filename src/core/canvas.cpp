@@ -2,52 +2,227 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
-// Placeholder implementation; the exact pixel rules replace it.
+namespace {
+
+// Lines may come from played files with any 32-bit row, so the clipping arithmetic needs more
+// than 64 bits for products of two coordinate spans.
+__extension__ typedef __int128 Wide;
+
+Wide CeilDiv(Wide numerator, Wide denominator) {  // denominator > 0
+  if (numerator >= 0) return (numerator + denominator - 1) / denominator;
+  return -((-numerator) / denominator);
+}
+
+QRgb ToRgb(TColor color) {
+  const auto value = static_cast<uint32_t>(color);
+  return qRgb(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+// Nearest source index for destination index j when `sourceSize` cells are spread over
+// `destSize` cells: the source cell under the centre of the destination cell.
+int NearestIndex(int j, int destSize, int sourceSize) {
+  return static_cast<int>((2 * int64_t{j} + 1) * sourceSize / (2 * int64_t{destSize}));
+}
+
+}  // namespace
+
 Canvas::Canvas(int width, int height, TColor fill)
-    : image_(width, height, QImage::Format_RGB32), font_(WindowFont()) {
-  image_.fill(ToQColor(fill));
+    : image_(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32), font_(WindowFont()) {
+  image_.fill(ToRgb(fill));
 }
+
 Canvas::Canvas(QImage image) : image_(std::move(image)), font_(WindowFont()) {
-  image_ = image_.convertToFormat(QImage::Format_RGB32);
+  if (image_.format() != QImage::Format_RGB32) {
+    image_ = image_.convertToFormat(QImage::Format_RGB32);
+  }
 }
-TColor Canvas::Pixel(int x, int y) const { return FromQColor(QColor(image_.pixel(x, y))); }
+
+TColor Canvas::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
+  const QRgb rgb = reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x];
+  return RgbToTColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
 void Canvas::SetFontBold(bool bold) { font_.setBold(bold); }
+
+void Canvas::MarkDirty(const QRect& area) { dirty_ |= area & image_.rect(); }
+
+// The rule: the longer axis (n steps) advances one pixel per step; the other axis (m steps) is
+// at floor((2*i*m + n) / (2*n)) after step i, i.e. i*m/n rounded half away from the start.
+// Steps i = 0 .. n-1 are drawn, so the end point is left out. Only the steps whose pixel lies in
+// the picture are visited: both axes give a range of i in closed form.
 void Canvas::LineTo(int x, int y) {
-  QPainter p(&image_);
-  p.setPen(ToQColor(pen_color_));
-  p.drawLine(pen_pos_, QPoint(x, y));
+  const int x0 = pen_pos_.x();
+  const int y0 = pen_pos_.y();
   pen_pos_ = QPoint(x, y);
-  MarkDirty(image_.rect());
+  const int64_t dx = int64_t{x} - x0;
+  const int64_t dy = int64_t{y} - y0;
+  const int64_t adx = dx < 0 ? -dx : dx;
+  const int64_t ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const int64_t n = xMajor ? adx : ady;
+  const int64_t m = xMajor ? ady : adx;
+  if (n == 0 || image_.isNull()) return;
+
+  const int64_t major0 = xMajor ? x0 : y0;
+  const int64_t minor0 = xMajor ? y0 : x0;
+  const int majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const int64_t majorSize = xMajor ? Width() : Height();
+  const int64_t minorSize = xMajor ? Height() : Width();
+
+  // Steps whose major coordinate is inside the picture.
+  Wide first = 0;
+  Wide last = n;  // exclusive
+  if (majorStep > 0) {
+    first = std::max<Wide>(first, -major0);
+    last = std::min<Wide>(last, majorSize - major0);
+  } else {
+    first = std::max<Wide>(first, major0 - (majorSize - 1));
+    last = std::min<Wide>(last, major0 + 1);
+  }
+  // Offsets along the minor axis that stay inside: [lowOffset, highOffset].
+  const Wide lowOffset = minorStep > 0 ? -minor0 : minor0 - (minorSize - 1);
+  const Wide highOffset = minorStep > 0 ? minorSize - 1 - minor0 : minor0;
+  if (m == 0) {
+    if (lowOffset > 0 || highOffset < 0) return;
+  } else {
+    // offset(i) >= a  <=>  i >= ceil((2na - n) / 2m);  offset(i) <= b  <=>  i < ceil((2n(b+1) - n) / 2m)
+    first = std::max(first, CeilDiv(Wide{2} * n * lowOffset - n, Wide{2} * m));
+    last = std::min(last, CeilDiv(Wide{2} * n * (highOffset + 1) - n, Wide{2} * m));
+  }
+  if (first >= last) return;
+
+  const int64_t start = static_cast<int64_t>(first);
+  const int64_t count = static_cast<int64_t>(last - first);
+  const Wide numerator = Wide{2} * start * m + n;
+  int64_t offset = static_cast<int64_t>(numerator / (Wide{2} * n));
+  int64_t remainder = static_cast<int64_t>(numerator % (Wide{2} * n));
+  const QRgb color = ToRgb(pen_color_);
+  uchar* bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  int64_t major = major0 + majorStep * start;
+  int minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+  for (int64_t i = 0; i < count; ++i) {
+    const int px = static_cast<int>(xMajor ? major : minor0 + minorStep * offset);
+    const int py = static_cast<int>(xMajor ? minor0 + minorStep * offset : major);
+    reinterpret_cast<QRgb*>(bits + py * stride)[px] = color;
+    minX = std::min(minX, px);
+    maxX = std::max(maxX, px);
+    minY = std::min(minY, py);
+    maxY = std::max(maxY, py);
+    major += majorStep;
+    remainder += 2 * m;
+    if (remainder >= 2 * n) {
+      remainder -= 2 * n;
+      ++offset;
+    }
+  }
+  MarkDirty(QRect(QPoint(minX, minY), QPoint(maxX, maxY)));
 }
-void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const CanvasRect& s) {
-  QImage piece = source.image_.copy(s.Left, s.Top, s.Width(), s.Height());
-  QPainter p(&image_);
-  p.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), piece);
-  MarkDirty(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()));
+
+void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const CanvasRect& sourceRect) {
+  const int dw = dest.Width();
+  const int dh = dest.Height();
+  const int sw = sourceRect.Width();
+  const int sh = sourceRect.Height();
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || image_.isNull() || source.image_.isNull()) {
+    return;
+  }
+  uchar* destBits = image_.bits();  // detaches first, so a shared source keeps its pixels
+  const qsizetype destStride = image_.bytesPerLine();
+
+  if (dw == sw && dh == sh) {
+    // Unstretched: clip both rectangles together, then move whole row pieces. memmove and the
+    // row order make a copy within one picture read its source before overwriting it.
+    const int ox = sourceRect.Left - dest.Left;
+    const int oy = sourceRect.Top - dest.Top;
+    const int left = std::max({dest.Left, 0, -ox});
+    const int right = std::min({dest.Right, Width(), source.Width() - ox});
+    const int top = std::max({dest.Top, 0, -oy});
+    const int bottom = std::min({dest.Bottom, Height(), source.Height() - oy});
+    if (left >= right || top >= bottom) return;
+    const uchar* sourceBits = &source == this ? destBits : source.image_.constBits();
+    const qsizetype sourceStride = source.image_.bytesPerLine();
+    const size_t bytes = static_cast<size_t>(right - left) * sizeof(QRgb);
+    const bool upward = &source == this && oy < 0;
+    for (int k = 0; k < bottom - top; ++k) {
+      const int row = upward ? bottom - 1 - k : top + k;
+      std::memmove(destBits + row * destStride + left * sizeof(QRgb),
+                   sourceBits + (row + oy) * sourceStride + (left + ox) * sizeof(QRgb), bytes);
+    }
+    MarkDirty(QRect(left, top, right - left, bottom - top));
+    return;
+  }
+
+  // Stretched: nearest rows and columns. A stretch within one picture reads from a snapshot
+  // (never on the hot path: the chart's own copies within a picture are all unstretched).
+  QImage snapshot;
+  if (&source == this) snapshot = image_.copy();
+  const QImage& from = &source == this ? snapshot : source.image_;
+  const int top = std::max(dest.Top, 0);
+  const int bottom = std::min(dest.Bottom, Height());
+  const int left = std::max(dest.Left, 0);
+  const int right = std::min(dest.Right, Width());
+  if (left >= right || top >= bottom) return;
+  int minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+  for (int y = top; y < bottom; ++y) {
+    const int sy = sourceRect.Top + NearestIndex(y - dest.Top, dh, sh);
+    // Pixels taken from outside the source (a rectangle hanging over its edge) stay as they are.
+    if (sy < 0 || sy >= from.height()) continue;
+    const QRgb* sourceRow = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
+    QRgb* destRow = reinterpret_cast<QRgb*>(destBits + y * destStride);
+    for (int x = left; x < right; ++x) {
+      const int sx = sourceRect.Left + NearestIndex(x - dest.Left, dw, sw);
+      if (sx < 0 || sx >= from.width()) continue;
+      destRow[x] = sourceRow[sx];
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+  }
+  if (minX <= maxX) MarkDirty(QRect(QPoint(minX, minY), QPoint(maxX, maxY)));
 }
+
 void Canvas::TextOut(int x, int y, const QString& text) {
-  QPainter p(&image_);
-  p.setFont(font_);
-  p.setPen(ToQColor(font_color_));
-  p.drawText(x, y + QFontMetrics(font_).ascent(), text);
-  pen_pos_ = QPoint(x + TextWidth(text), y);
-  MarkDirty(image_.rect());
+  const QFontMetrics metrics(font_);
+  const int width = metrics.horizontalAdvance(text);
+  pen_pos_ = QPoint(x + width, y);
+  if (text.isEmpty() || image_.isNull()) return;
+  const QRect cell(x, y, width, metrics.height());
+  QPainter painter(&image_);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.fillRect(cell, QColor(ToRgb(brush_color_)));
+  painter.setFont(font_);
+  painter.setPen(QColor(ToRgb(font_color_)));
+  painter.drawText(x, y + metrics.ascent(), text);
+  MarkDirty(cell);
 }
+
 int Canvas::TextWidth(const QString& text) const {
   return QFontMetrics(font_).horizontalAdvance(text);
 }
+
 int Canvas::TextHeight() const { return QFontMetrics(font_).height(); }
+
 void Canvas::Draw(int x, int y, const QImage& picture) {
-  QPainter p(&image_);
-  p.drawImage(x, y, picture);
+  if (picture.isNull() || image_.isNull()) return;
+  QPainter painter(&image_);
+  painter.drawImage(x, y, picture);
   MarkDirty(QRect(x, y, picture.width(), picture.height()));
 }
+
 QRect Canvas::TakeDirty() {
-  QRect d = dirty_;
+  const QRect dirty = dirty_;
   dirty_ = QRect();
-  return d;
+  return dirty;
 }
+
 QFont WindowFont() {
   QFont font(QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);

@@ -69,7 +69,7 @@ class Canvas {
   QRect TakeDirty();
 
  private:
-  void MarkDirty(const QRect& area) { dirty_ |= area; }
+  void MarkDirty(const QRect& area);
 
   QImage image_;
   TColor pen_color_ = 0;
