@@ -30,9 +30,15 @@ Locations LocationsIn(const QString& folder) {
   return paths;
 }
 
+// An installed program keeps its files in the user's folders even when it could write beside
+// itself (as root can write to /usr/bin); an unpacked build keeps them beside the executable.
+bool IsInstalled(const QString& exeFolder) {
+  return QDir(exeFolder).canonicalPath() == QDir(QStringLiteral(KESTROVA_BINDIR)).canonicalPath();
+}
+
 Locations ResolveLocations(const QString& exeFolder) {
   Locations paths = LocationsIn(exeFolder);
-  if (!CanWriteIn(paths.ExeFolder)) {
+  if (IsInstalled(exeFolder) || !CanWriteIn(paths.ExeFolder)) {
     paths.SettingsFolder =
         WithSlash(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     paths.RecordFolder =

@@ -1,0 +1,44 @@
+# Installing Kestrova as a desktop program, and packaging it as a .deb.
+set(KESTROVA_APP_ID io.github.kestrova.Kestrova)
+
+install(TARGETS kestrova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES resources/ReadMe.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES resources/kestrova.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES resources/kestrova.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        RENAME ${KESTROVA_APP_ID}.desktop)
+install(FILES resources/${KESTROVA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES resources/kestrova.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The raster icons are drawn by the same code as the window's icon, at build time.
+add_executable(kestrova_make_icons tools/make_icons.cpp)
+target_link_libraries(kestrova_make_icons PRIVATE kestrova_core Qt6::Gui)
+set(KESTROVA_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(KESTROVA_ICON_FILES)
+foreach(size ${KESTROVA_ICON_SIZES})
+  list(APPEND KESTROVA_ICON_FILES ${CMAKE_BINARY_DIR}/icons/${size}/kestrova.png)
+endforeach()
+add_custom_command(OUTPUT ${KESTROVA_ICON_FILES}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+          $<TARGET_FILE:kestrova_make_icons> ${CMAKE_BINARY_DIR}/icons ${KESTROVA_ICON_SIZES}
+  DEPENDS kestrova_make_icons VERBATIM)
+add_custom_target(kestrova_icons ALL DEPENDS ${KESTROVA_ICON_FILES})
+foreach(size ${KESTROVA_ICON_SIZES})
+  install(FILES ${CMAKE_BINARY_DIR}/icons/${size}/kestrova.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+set(CPACK_PACKAGE_NAME kestrova)
+set(CPACK_PACKAGE_VENDOR "Kestrova developers")
+set(CPACK_PACKAGE_CONTACT "Kestrova developers <kestrova@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Small, fast desktop memory monitor")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kestrova samples physical memory and swap on a timer and draws them as scrolling strip\n charts in a small skinned window, with a tray icon, warning limits, recording and playback.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY kestrova)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, sound-theme-freedesktop")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/kestrova/kestrova")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

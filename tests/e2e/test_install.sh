@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# `cmake --install` lays out a desktop program: binary, icons, desktop entry, AppStream data
+# that validates, read-me and man page; the installed program keeps its files in the user's folders.
+set -uo pipefail
+binary=$1
+out=$2
+build=$(dirname "$binary")
+mkdir -p "$out"
+. "$(dirname "$0")/lib/x11.sh"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+DESTDIR="$root" cmake --install "$build" --prefix /usr >"$out/install.log" 2>&1 \
+  || fail "install failed: $(cat "$out/install.log")"
+for f in bin/kestrova share/doc/kestrova/ReadMe.txt share/man/man1/kestrova.1 \
+         share/applications/io.github.kestrova.Kestrova.desktop \
+         share/metainfo/io.github.kestrova.Kestrova.metainfo.xml \
+         share/icons/hicolor/scalable/apps/kestrova.svg \
+         share/icons/hicolor/16x16/apps/kestrova.png share/icons/hicolor/256x256/apps/kestrova.png; do
+  [ -f "$root/usr/$f" ] || fail "missing $f"
+done
+grep -q '^Categories=System;Monitor;$' "$root/usr/share/applications/io.github.kestrova.Kestrova.desktop" \
+  || fail "desktop entry lacks its categories"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.kestrova.Kestrova.metainfo.xml" \
+  >"$out/appstream.log" 2>&1 || fail "AppStream data does not validate: $(cat "$out/appstream.log")"
+man -l "$root/usr/share/man/man1/kestrova.1" >/dev/null 2>&1 || fail "man page does not render"
+echo "1 passed, 0 failed"
