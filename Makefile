@@ -40,10 +40,10 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD)
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-soak: deps
+soak: build
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON >/dev/null
-	@cmake --build $(SANITIZE_BUILD)
-	bash bench/soak.sh $(SANITIZE_BUILD)
+	@cmake --build $(SANITIZE_BUILD) --target kestrova_soak
+	bash bench/soak.sh $(BUILD) $(SANITIZE_BUILD)
 
 package: build
 	cd $(BUILD) && cpack -G DEB
