@@ -6,13 +6,17 @@
 #include <QWidget>
 #include <functional>
 
+#include "system/drives.h"
 #include "system/locations.h"
 #include "system/memory_status.h"
+#include "system/shell.h"
 #include "system/sound.h"
 
 struct Services {
   MemoryStatus* Memory = nullptr;  // not owned
   SoundPlayer* Sound = nullptr;    // not owned
+  DriveSource* Drives = nullptr;   // not owned; empty means the system's
+  ShellLauncher* Shell = nullptr;  // not owned; empty means the desktop's
   Locations Paths;
   // Whether one of our windows has the focus; empty means ask Qt.
   std::function<bool()> IsApplicationActive;
