@@ -1,6 +1,164 @@
 #include "forms/About.h"
 
-#include "forms/Kestrova_main.h"
+#include <QMouseEvent>
+#include <QUrl>
 
-// Placeholder until the dialog lands.
-TAboutForm::TAboutForm(TMainForm* mainForm) : QDialog(mainForm) { setAttribute(Qt::WA_DeleteOnClose); }
+#include "core/skin.h"
+#include "forms/Kestrova_main.h"
+#include "system/shell.h"
+
+const QString TAboutForm::kMailAddress = QStringLiteral("kestrova@example.org");
+
+namespace {
+
+const QColor kFrameColor(128, 128, 128);
+const QColor kLinkColor(0, 0, 255);
+const QColor kLinkHoverColor(128, 0, 128);
+constexpr int kLinkLeft = 65;
+constexpr int kLinkHoverLeft = 46;
+
+ShapeControl* Frame(QWidget* parent, QRect geometry) {
+  auto* shape = new ShapeControl(parent, ShapeControl::Kind::Rectangle, geometry);
+  shape->SetPenColor(kFrameColor);
+  shape->SetBrushColor(QColor());
+  return shape;
+}
+
+SpeedButton* CaptionButton(QWidget* parent, QRect geometry) {
+  auto* button = new SpeedButton(parent, geometry);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+// The panel's labels show the panel through them, like the logo does.
+QLabel* PanelLabel(QWidget* panel, int left, int top, const QString& text) {
+  QLabel* label = MakeLabel(panel, left, top, text);
+  label->setAutoFillBackground(false);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+}  // namespace
+
+TAboutForm::TAboutForm(TMainForm* mainForm) : QDialog(mainForm), main_(mainForm) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  BuildControls();
+  if (main_->English->isChecked()) {
+    SetLabelText(Label3, QStringLiteral("The Kestrova team"));
+    SpeedButtonHelp->setText(QStringLiteral("Help"));
+    setWindowTitle(QStringLiteral("About"));
+  } else {
+    SetLabelText(Label3, QStringLiteral("Команда Кестрова"));
+    SpeedButtonHelp->setText(QStringLiteral("Помощь"));
+    setWindowTitle(QStringLiteral("О Программе"));
+  }
+}
+
+void TAboutForm::BuildControls() {
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(WindowFont());
+  setFixedSize(297, 193);
+  // Moves without a button pressed reach only the widgets that ask for them; the link, the
+  // panel and the dialog do, the logo, the other labels and the buttons do not.
+  setMouseTracking(true);
+
+  Shape1 = Frame(this, QRect(26, 160, 107, 22));
+  SpeedButtonA_Ok = CaptionButton(this, QRect(27, 161, 105, 20));
+  SpeedButtonA_Ok->setText(QStringLiteral("OK"));
+  connect(SpeedButtonA_Ok, &QAbstractButton::clicked, this, &TAboutForm::SpeedButtonA_OkClick);
+  Shape7 = Frame(this, QRect(164, 160, 107, 22));
+  SpeedButtonHelp = CaptionButton(this, QRect(165, 161, 105, 20));
+  connect(SpeedButtonHelp, &QAbstractButton::clicked, this, &TAboutForm::SpeedButtonHelpClick);
+
+  Panel = new QFrame(this);
+  Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel->setLineWidth(1);
+  Panel->setGeometry(8, 8, 281, 137);
+  Panel->setMouseTracking(true);
+  Panel->installEventFilter(this);
+
+  Image1 = new QLabel(Panel);
+  Image1->setPixmap(QPixmap::fromImage(DrawAboutLogo()));
+  Image1->move(26, 6);
+  Image1->adjustSize();
+
+  Label1 = PanelLabel(Panel, 10, 86, QStringLiteral("Kestrova " KESTROVA_VERSION));
+  Label2 = PanelLabel(Panel, 159, 83, QStringLiteral("\u00A9"));
+  Label3 = PanelLabel(Panel, 175, 86, QString());
+
+  LabelEmail = PanelLabel(Panel, kLinkLeft, 110, QStringLiteral("e-mail: ") + kMailAddress);
+  LabelEmail->setCursor(Qt::PointingHandCursor);
+  LabelEmail->setMouseTracking(true);
+  // A label passes the moves it does not use on to its parent, which would undo the look.
+  LabelEmail->setAttribute(Qt::WA_NoMousePropagation);
+  LabelEmail->installEventFilter(this);
+  SetLinkLook(kLinkColor, false, kLinkLeft);
+}
+
+void TAboutForm::SetLinkLook(const QColor& color, bool bold, int left) {
+  QPalette palette = LabelEmail->palette();
+  palette.setColor(QPalette::WindowText, color);
+  LabelEmail->setPalette(palette);
+  QFont font = LabelEmail->font();
+  font.setBold(bold);
+  LabelEmail->setFont(font);
+  LabelEmail->move(left, LabelEmail->y());
+  LabelEmail->adjustSize();
+}
+
+void TAboutForm::LabelEmailMouseMove() { SetLinkLook(kLinkHoverColor, true, kLinkHoverLeft); }
+void TAboutForm::PanelMouseMove() { SetLinkLook(kLinkColor, false, kLinkLeft); }
+void TAboutForm::FormMouseMove() { SetLinkLook(kLinkColor, false, kLinkLeft); }
+
+void TAboutForm::mouseMoveEvent(QMouseEvent* event) {
+  FormMouseMove();
+  event->accept();
+}
+
+bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Panel && event->type() == QEvent::MouseMove) {
+    PanelMouseMove();
+    return true;
+  }
+  if (watched == LabelEmail) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+      case QEvent::MouseMove:
+        LabelEmailMouseMove();
+        return true;
+      case QEvent::MouseButtonPress:
+        linkPressed_ = mouse->button() == Qt::LeftButton;
+        return true;
+      case QEvent::MouseButtonRelease: {
+        // A click is a press and a release on the link, as a button has it.
+        const bool click = linkPressed_ && mouse->button() == Qt::LeftButton &&
+                           LabelEmail->rect().contains(mouse->position().toPoint());
+        linkPressed_ = false;
+        if (click) LabelEmailClick();
+        return true;
+      }
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TAboutForm::LabelEmailClick() {
+  Shell().OpenUrl(QUrl(QStringLiteral("mailto:") + kMailAddress));
+  close();
+}
+
+void TAboutForm::SpeedButtonHelpClick() {
+  // Found beside the executable (else where the package installed it), never through the
+  // current directory, which is wherever the program happened to be started from.
+  Shell().OpenUrl(QUrl::fromLocalFile(main_->System.Paths.ReadMePath));
+  close();
+}
+
+void TAboutForm::SpeedButtonA_OkClick() { close(); }
+
+ShellLauncher& TAboutForm::Shell() {
+  return main_->System.Shell ? *main_->System.Shell : SystemShell();
+}
