@@ -23,6 +23,7 @@ class TestMainWindow : public QObject {
   void menuPosition();
   void trayFrameCycle();
   void pauseTogglesBothTimers();
+  void withoutTrayMinimiseUsesTheTaskbar();
   void handlerExceptionIsShownAndProgramGoesOn();
 };
 
@@ -210,6 +211,21 @@ void TestMainWindow::pauseTogglesBothTimers() {
   QVERIFY(!form.TimerScroll->isActive() && !form.TimerTray->isActive());
   form.GraphImageClick();
   QVERIFY(form.TimerScroll->isActive() && form.TimerTray->isActive());
+}
+
+void TestMainWindow::withoutTrayMinimiseUsesTheTaskbar() {
+  // The offscreen platform has no tray, like plain GNOME: hiding would lose the window.
+  QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+  MainFormFixture fixture;
+  TMainForm& form = fixture.Create();
+  form.show();
+  form.SpeedButtonRollClick();
+  QVERIFY(form.isVisible());
+  QVERIFY(form.windowState() & Qt::WindowMinimized);
+  QVERIFY(!form.TrayIcon_->InTray());
+  form.TrayIcon_->Restore();
+  QVERIFY(form.isVisible());
+  QVERIFY(!(form.windowState() & Qt::WindowMinimized));
 }
 
 namespace {

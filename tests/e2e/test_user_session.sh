@@ -72,7 +72,7 @@ cp "$record" "$out/"
 tr -d '\r' <"$record" | awk -v want="${expected[*]}" '
   BEGIN { n = split(want, w, " ") }
   NF != 7 || $1 !~ /^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$/ { bad = 1 }
-  { d = $3 - w[1]; if (d < 0) d = -d; if (d > 64) far = 1 }
+  { d = $3 - w[1]; if (d < 0) d = -d; if (d > 16) far = 1 }
   END { exit bad ? 1 : (far ? 2 : 0) }' || fail "record lines do not match the memory figures"
 grep -c $'\r$' "$record" | grep -qx "$lines" || fail "record lines do not end in CR LF"
 
