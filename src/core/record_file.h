@@ -1,14 +1,17 @@
 // The record file: one text line per recorded tick, "HH:mm:ss PT PF ST SF VT VF" + CR LF,
-// and the bounded reader that plays such a file back field by field.
+// the append that writes one such line, and the bounded reader that plays a file back.
 #pragma once
 
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QString>
 #include <QTime>
 
 #include "core/memory_sample.h"
+
+class QIODevice;
 
 // 24-hour time of day; a 12-hour form would put a blank into the first field.
 QString RecordTimeText(const QTime& time);
@@ -16,35 +19,71 @@ QString RecordTimeText(const QTime& time);
 // One record line with its CR LF end, ASCII only.
 QByteArray FormatRecordLine(const QString& timeText, const MemorySample& sample);
 
-// "<short date>-<HH_mm_ss>.dat"; characters a file name cannot hold become '.'.
-QString RecordFileName(const QDate& date, const QTime& time);
+// "<short date>-<HH_mm_ss>.dat" with the locale's short date; characters a file name cannot
+// hold (on any system the file may be copied to) become '.'.
+QString RecordFileName(const QDate& date, const QTime& time,
+                       const QLocale& locale = QLocale::system());
 
-// Reads a record file as a stream of blank-separated fields, like a text input stream with
-// end-of-file and failure flags. Holds one small buffer whatever the file's size or line length.
+// Appends one whole line to the file (created when missing) and closes it again, so the file on
+// disk is complete after every call. A line that could only be written in part is cut off again,
+// so a later line never joins a torn one. Returns false when the line is not on disk; *error
+// then says why.
+bool AppendRecordFileLine(const QString& path, const QByteArray& line, QString* error = nullptr);
+
+// Reads a record file as a stream of fields separated by white space, with end-of-file and
+// failure flags like a text input stream. A sample is the next seven fields: a word of at most
+// 11 characters (longer ones are cut) and six decimal 32-bit integers.
+//
+// A field that cannot be read (letters in a number, a number out of range, a time with a blank)
+// makes the rest of its line unreadable: the reader skips to the next line instead of failing
+// for good. It holds one small buffer whatever the line length or file size, and one
+// ReadSample consumes at most ReadBudget() bytes; a longer line is skipped over several calls.
 class RecordReader {
  public:
+  static constexpr int kWordLength = 11;
+  static constexpr qint64 kDefaultReadBudget = 1 << 20;
+
   RecordReader();
   ~RecordReader();
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
 
-  // Opening first clears the flags; a file that does not open sets the failure flag.
+  // Opening closes any file still open and clears the flags; a file that does not open (or is
+  // no regular file: a pipe would block the reader) sets the failure flag.
   bool Open(const QString& path);
-  // Closing an open stream clears the flags; closing a closed stream does nothing.
+  // Reads from a device the caller keeps alive and already opened for reading.
+  bool Open(QIODevice* device);
+  // Closes the file if open and clears the flags.
   void Close();
   bool IsOpen() const;
   bool Eof() const { return eof_; }
   bool Failed() const { return failed_; }
 
-  // Reads the next sample (a word, then six integers). Values not read stay as they were;
-  // timeText changes only when a word was read.
+  // Reads the next sample. The sample and timeText change only when all seven fields were read;
+  // at the end of the data the end-of-file flag is set (with the failure flag when no whole
+  // sample was read). Reading a stream that is not open counts as the end of the data.
   void ReadSample(MemorySample& sample, QString& timeText);
 
+  void SetReadBudget(qint64 bytes) { budget_ = bytes > 0 ? bytes : 1; }
+  qint64 ReadBudget() const { return budget_; }
+
  private:
+  enum class Step { Ok, End, OutOfBudget, Unreadable };
+  // The next byte without consuming it; false at the end of the data (sets ended_).
+  bool Peek(char& c);
+  Step SkipWhiteSpace(qint64& budget);
+  Step SkipLine(qint64& budget);
+  Step ReadWord(qint64& budget, char* word, int& length);
+  Step ReadNumber(qint64& budget, int32_t& value);
+  void ResetState();
+
   QFile file_;
+  QIODevice* device_ = nullptr;
   bool eof_ = false;
   bool failed_ = false;
-  // Reading state for the helper implementation (buffer, position).
+  bool ended_ = false;     // the device has no more bytes (or failed to read)
+  bool skipping_ = false;  // the rest of a line with an unreadable field is still to be skipped
+  qint64 budget_ = kDefaultReadBudget;
   char buffer_[4096];
   qint64 buffered_ = 0;
   qint64 position_ = 0;
