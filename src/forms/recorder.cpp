@@ -1,6 +1,65 @@
-// Recording samples to a record file.
+// Recording samples to a record file: the Record command and the line each tick appends.
+#include <QDir>
+#include <limits>
+
 #include "forms/Kestrova_main.h"
 
-// Placeholder until recording lands.
-void TMainForm::RecordClick() {}
-void TMainForm::AppendRecordLine() {}
+namespace {
+
+enum RecordIcon { kIdleIcon = 0, kRecordingIcon = 1, kLosingLinesIcon = 3 };
+
+}  // namespace
+
+void TMainForm::RecordClick() {
+  // Created on every click, starting or stopping; when it cannot be, the appends will say so.
+  QDir().mkdir(System.Paths.RecordFolder);
+  // One reading of the clock for date and time, so a start at midnight names the right day.
+  const QDateTime now = Now();
+  Recording = !Recording;
+  Playing = false;
+  if (Recording) {
+    Play->setEnabled(false);
+    Open->setEnabled(false);
+    RecordStateIcon = kRecordingIcon;
+    RecordFileName = System.Paths.RecordFolder + ::RecordFileName(now.date(), now.time());
+    RecordLinesLost = 0;
+    RecordLossReported = false;
+  } else {
+    RecordStateIcon = kIdleIcon;
+    Play->setEnabled(true);
+    Open->setEnabled(true);
+  }
+  DrawRecordStateIcons(RecordStateIcon);
+  TimerScrollTimer();
+}
+
+void TMainForm::AppendRecordLine() {
+  QString error;
+  if (AppendRecordFileLine(RecordFileName, FormatRecordLine(TimeText(), Sample()), &error)) {
+    // Lines are being written again: the recording looks normal again.
+    if (RecordStateIcon == kLosingLinesIcon) {
+      RecordStateIcon = kRecordingIcon;
+      DrawRecordStateIcons(RecordStateIcon);
+    }
+    return;
+  }
+  // Recording stays on (the next tick may succeed), but the user must see that the file is
+  // missing lines: a red ball while appends fail, and one message per recording.
+  if (RecordLinesLost < std::numeric_limits<int>::max()) ++RecordLinesLost;
+  if (RecordStateIcon != kLosingLinesIcon) {
+    RecordStateIcon = kLosingLinesIcon;
+    DrawRecordStateIcons(RecordStateIcon);
+  }
+  if (!RecordLossReported) {
+    RecordLossReported = true;
+    const bool english = !English || English->isChecked();
+    const QString text =
+        english ? QStringLiteral("Lines of the recording cannot be written to %1 (%2); they are "
+                                 "being lost.")
+                : QStringLiteral("Строки записи не удаётся записать в %1 (%2); они теряются.");
+    if (QSystemTrayIcon* icon = TrayIcon_ ? TrayIcon_->SystemIcon() : nullptr) {
+      icon->showMessage(QStringLiteral("Kestrova"), text.arg(RecordFileName, error),
+                        QSystemTrayIcon::Warning);
+    }
+  }
+}
