@@ -1,7 +1,15 @@
-// TFormOptions: the Options dialog.
+// TFormOptions: the Options dialog. It is filled from the main form's state when it is built,
+// writes the four numbers back on Enter and everything on OK, and is freed when it closes.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <functional>
+
+#include "forms/widgets.h"
 
 class TMainForm;
 
@@ -9,4 +17,88 @@ class TFormOptions : public QDialog {
   Q_OBJECT
  public:
   explicit TFormOptions(TMainForm* mainForm);
+
+  // ---- Controls ------------------------------------------------------------------------
+  QFrame* Bevel1 = nullptr;
+  ShapeControl* Shape6 = nullptr;  // frame of the limits group
+  ShapeControl* Shape8 = nullptr;  // frame of the warning-mode group
+  ShapeControl* Shape10 = nullptr;  // frame of the colour group
+  ShapeControl* Shape2 = nullptr;  // frames of the edit fields
+  ShapeControl* Shape3 = nullptr;
+  ShapeControl* Shape4 = nullptr;
+  ShapeControl* Shape5 = nullptr;
+  ShapeControl* Shape1 = nullptr;  // frames of the buttons
+  ShapeControl* Shape7 = nullptr;
+  ShapeControl* Shape14 = nullptr;
+  ShapeControl* Shape15 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label10 = nullptr;
+  QLabel* Label11 = nullptr;
+  QLabel* Label12 = nullptr;
+  QLabel* Label13 = nullptr;
+  QLabel* Label14 = nullptr;
+  QLabel* LabelSound = nullptr;
+  QLineEdit* EditPhys = nullptr;
+  QLineEdit* EditPage = nullptr;
+  QLineEdit* EditVirtual = nullptr;
+  QLineEdit* EditFrequency = nullptr;
+  ShapeControl* ShapeS1 = nullptr;  // markers: outer square, inner square
+  ShapeControl* ShapeS2 = nullptr;
+  ShapeControl* ShapeT1 = nullptr;
+  ShapeControl* ShapeT2 = nullptr;
+  ShapeControl* ShapeA1 = nullptr;
+  ShapeControl* ShapeA2 = nullptr;
+  ShapeControl* Shape11 = nullptr;  // colour swatches: normal, warning, play
+  ShapeControl* Shape12 = nullptr;
+  ShapeControl* Shape13 = nullptr;
+  SpeedButton* SpeedButtonSound = nullptr;
+  SpeedButton* SpeedButtonTest = nullptr;
+  SpeedButton* SpeedButtonOk = nullptr;
+  SpeedButton* SpeedButtonCancel = nullptr;
+
+  // ---- State -----------------------------------------------------------------------------
+  QString NewSoundPath;  // the sound as chosen here; becomes SoundPath on OK
+  bool FilterKeys = true;  // while true the edit fields swallow every character but digits
+  // The colour chooser's own current colour: black in a new dialog, then the last colour
+  // confirmed with any swatch.
+  QColor ColorDialogColor = Qt::black;
+  QString OpenDialogSoundInitialDir;
+
+  // The standard colour chooser (parent, starting colour), giving an invalid colour on cancel.
+  // Replaceable so tests need no modal dialog.
+  std::function<QColor(QWidget*, const QColor&)> ChooseColor;
+
+  // ---- Handlers --------------------------------------------------------------------------
+  void EditFrequencyKeyDown(int key);
+  // Sets the character to null to swallow it.
+  void EditFrequencyKeyPress(QChar& key);
+  void EditFrequencyKeyUp();
+  void ApplyNumbers();
+  void ShapeS1MouseDown();
+  void ShapeT1MouseDown();
+  void ShapeA1MouseDown();
+  void Shape11MouseDown();
+  void Shape12MouseDown();
+  void Shape13MouseDown();
+  void SpeedButtonSoundClick();
+  void SpeedButtonTestClick();
+  void SpeedButtonOkClick();
+  void SpeedButtonCancelClick();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void SetTexts(bool english);
+  void ChooseSwatchColor(ShapeControl* swatch);
+  TMainForm* Main;
 };
