@@ -52,6 +52,16 @@ TAboutForm::TAboutForm(TMainForm* mainForm) : QDialog(mainForm), main_(mainForm)
     SpeedButtonHelp->setText(QStringLiteral("Помощь"));
     setWindowTitle(QStringLiteral("О Программе"));
   }
+  KeepAuthorLineInside();
+}
+
+// The system font may be wider than the one the places were chosen for: rather than run past
+// the panel's edge, the sign and the author line move left together.
+void TAboutForm::KeepAuthorLineInside() {
+  const int overflow = Label3->geometry().right() - (Panel->contentsRect().right() - 1);
+  if (overflow <= 0) return;
+  Label3->move(Label3->x() - overflow, Label3->y());
+  Label2->move(Label2->x() - overflow, Label2->y());
 }
 
 void TAboutForm::BuildControls() {

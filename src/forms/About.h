@@ -47,6 +47,7 @@ class TAboutForm : public QDialog {
  private:
   void BuildControls();
   void SetLinkLook(const QColor& color, bool bold, int left);
+  void KeepAuthorLineInside();
   ShellLauncher& Shell();
 
   TMainForm* main_;

@@ -44,7 +44,24 @@ TFormDrive::TFormDrive(TMainForm* mainForm) : QDialog(mainForm), main_(mainForm)
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
   SetTexts(main_->English->isChecked());
+  KeepValuesClearOfCaptions();
   AddDriveNodes();
+}
+
+// The places suit a narrow 8-point font; with a wider system font a caption could run into its
+// value, so a value column moves right just as far as its widest caption needs.
+void TFormDrive::KeepValuesClearOfCaptions() {
+  auto clearOf = [](std::initializer_list<const QLabel*> captions, int left) {
+    for (const QLabel* caption : captions) {
+      left = std::max(left, caption->x() + caption->width() + kValueGap);
+    }
+    return left;
+  };
+  LabelDrive1->move(clearOf({LabelDrive}, LabelDrive1->x()), LabelDrive1->y());
+  const int column = clearOf({Label1, LabelUsed, LabelFree, LabelCapacity}, LabelSystem->x());
+  for (QLabel* value : {LabelSystem, LabelUsed1, LabelFree1, LabelCapacity1}) {
+    value->move(column, value->y());
+  }
 }
 
 void TFormDrive::BuildControls() {
@@ -196,7 +213,8 @@ void TFormDrive::ShowMountPoint(const QString& mountPoint, const QString& volume
   SetLabelText(LabelDrive1, metrics.elidedText(mountPoint, Qt::ElideMiddle, mountRoom));
   LabelDrive1->setToolTip(mountPoint);
 
-  const int volumeLeft = std::max(240, LabelDrive1->x() + LabelDrive1->width() + kValueGap);
+  const int volumeLeft = std::max(LabelDrive1->x() + 32,
+                                  LabelDrive1->x() + LabelDrive1->width() + kValueGap);
   Label->move(volumeLeft, Label->y());
   SetLabelText(Label,
                metrics.elidedText(volumeText, Qt::ElideMiddle, kValuesRight - volumeLeft));

@@ -64,6 +64,7 @@ class TFormDrive : public QDialog {
  private:
   void BuildControls();
   void SetTexts(bool english);
+  void KeepValuesClearOfCaptions();
   void AddDriveNodes();
   void ShowMountPoint(const QString& mountPoint, const QString& volumeText);
   DriveSource& Drives();
