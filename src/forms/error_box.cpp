@@ -19,6 +19,9 @@ void ShowErrorBox(const QString& message) {
     Handler()(message);
     return;
   }
-  QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                        message);
+  // Plain text: the message may quote what the user pasted, which must not render as markup.
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+                  QMessageBox::Ok, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }

@@ -99,7 +99,13 @@ for dialog in "Информация О Дисках:Down Down Down Down Down Dow
   menu "${keys[@]}"
   d=$(x11_wait_window "$name") || fail "dialog $name did not open"
   shot "dialog-$(echo "$name" | tr ' ' '_')"
-  xdotool key --window "$d" Escape
+  if [ "$name" = "Настройки" ]; then
+    # Escape is swallowed by the edit fields' filter there: Cancel closes it.
+    read -r dx dy _ _ < <(x11_geometry "$d")
+    xdotool mousemove $((dx + 240)) $((dy + 490)) click 1
+  else
+    xdotool key --window "$d" Escape
+  fi
   wait_gone "$name" || fail "dialog $name did not close"
 done
 
