@@ -10,16 +10,15 @@ namespace {
 // File systems whose data lives on another machine. FUSE mounts carry the helper's name after
 // "fuse." ("fuse.sshfs"), which is looked up here without the prefix.
 constexpr std::array<QStringView, 17> kNetworkFileSystems = {
-    u"nfs",  u"nfs4",      u"cifs",   u"smb3",      u"smbfs", u"sshfs", u"afs",
-    u"coda", u"ncpfs",     u"ceph",   u"glusterfs", u"lustre", u"davfs", u"curlftpfs",
-    u"s3fs", u"rclone",    u"gcsfuse"};
+    u"nfs",   u"nfs4",      u"cifs",  u"smb3",   u"smbfs",     u"sshfs",
+    u"afs",   u"coda",      u"ncpfs", u"ceph",   u"glusterfs", u"lustre",
+    u"davfs", u"curlftpfs", u"s3fs",  u"rclone", u"gcsfuse"};
 
 // Kernel interfaces that are mounted like file systems but hold no one's files.
 constexpr std::array<QStringView, 20> kPseudoFileSystems = {
-    u"proc",      u"sysfs",      u"devpts",  u"cgroup",   u"cgroup2",     u"securityfs",
-    u"debugfs",   u"tracefs",    u"pstore",  u"bpf",      u"mqueue",      u"configfs",
-    u"fusectl",   u"binfmt_misc", u"autofs", u"efivarfs", u"nsfs",        u"rpc_pipefs",
-    u"selinuxfs", u"hugetlbfs"};
+    u"proc",    u"sysfs",    u"devpts", u"cgroup",     u"cgroup2",   u"securityfs", u"debugfs",
+    u"tracefs", u"pstore",   u"bpf",    u"mqueue",     u"configfs",  u"fusectl",    u"binfmt_misc",
+    u"autofs",  u"efivarfs", u"nsfs",   u"rpc_pipefs", u"selinuxfs", u"hugetlbfs"};
 
 template <size_t N>
 bool Contains(const std::array<QStringView, N>& list, QStringView name) {

@@ -132,16 +132,16 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == LabelEmail) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
       case QEvent::MouseMove:
         LabelEmailMouseMove();
         return true;
       case QEvent::MouseButtonPress:
-        linkPressed_ = mouse->button() == Qt::LeftButton;
+        linkPressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
         return true;
       case QEvent::MouseButtonRelease: {
         // A click is a press and a release on the link, as a button has it.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         const bool click = linkPressed_ && mouse->button() == Qt::LeftButton &&
                            LabelEmail->rect().contains(mouse->position().toPoint());
         linkPressed_ = false;

@@ -213,11 +213,10 @@ void TFormDrive::ShowMountPoint(const QString& mountPoint, const QString& volume
   SetLabelText(LabelDrive1, metrics.elidedText(mountPoint, Qt::ElideMiddle, mountRoom));
   LabelDrive1->setToolTip(mountPoint);
 
-  const int volumeLeft = std::max(LabelDrive1->x() + 32,
-                                  LabelDrive1->x() + LabelDrive1->width() + kValueGap);
+  const int volumeLeft =
+      std::max(LabelDrive1->x() + 32, LabelDrive1->x() + LabelDrive1->width() + kValueGap);
   Label->move(volumeLeft, Label->y());
-  SetLabelText(Label,
-               metrics.elidedText(volumeText, Qt::ElideMiddle, kValuesRight - volumeLeft));
+  SetLabelText(Label, metrics.elidedText(volumeText, Qt::ElideMiddle, kValuesRight - volumeLeft));
   Label->setToolTip(volumeText);
 }
 

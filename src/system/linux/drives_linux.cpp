@@ -20,8 +20,8 @@ DriveVolume VolumeOf(const QStorageInfo& info, const QString& sysRoot) {
   DriveVolume volume;
   volume.MountPoint = info.rootPath();
   volume.FileSystem = QString::fromUtf8(info.fileSystemType());
-  volume.Type = ClassifyDrive(
-      BlockDeviceFacts(volume.FileSystem, QString::fromUtf8(info.device()), sysRoot));
+  volume.Type =
+      ClassifyDrive(BlockDeviceFacts(volume.FileSystem, QString::fromUtf8(info.device()), sysRoot));
   volume.Ready = info.isValid() && info.isReady();
   if (volume.Ready) {
     volume.Label = info.name();
@@ -84,8 +84,8 @@ DriveFacts BlockDeviceFacts(const QString& fileSystem, const QString& device,
 
   // /sys/class/block/sdb1 links to .../usb1/1-1/.../block/sdb/sdb1; a partition has no
   // removable flag of its own, its disk (the folder above) has.
-  const QString node = QFileInfo(sysRoot + QStringLiteral("/class/block/") + name)
-                           .canonicalFilePath();
+  const QString node =
+      QFileInfo(sysRoot + QStringLiteral("/class/block/") + name).canonicalFilePath();
   if (node.isEmpty()) return facts;
   facts.OnUsb = node.contains(QLatin1String("/usb"));
   facts.RemovableFlag = QFileInfo::exists(node + QStringLiteral("/partition"))

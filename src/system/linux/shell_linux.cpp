@@ -10,9 +10,7 @@ namespace {
 class DesktopShell final : public ShellLauncher {
  public:
   bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
-  QString FindProgram(const QString& name) override {
-    return QStandardPaths::findExecutable(name);
-  }
+  QString FindProgram(const QString& name) override { return QStandardPaths::findExecutable(name); }
   bool StartProgram(const QString& path, const QStringList& arguments) override {
     return QProcess::startDetached(path, arguments);
   }
