@@ -26,8 +26,7 @@ class IniFile {
   // that is no number or one that does not fit in 32 bits gives the default.
   int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
   // Only a missing key gives the default; an empty value reads as empty.
-  QString ReadString(const QString& section, const QString& key,
-                     const QString& defaultValue) const;
+  QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
 
   void WriteBool(const QString& section, const QString& key, bool value);
   void WriteInteger(const QString& section, const QString& key, int value);
@@ -48,7 +47,7 @@ class IniFile {
     QByteArray text;  // without its line end
     QByteArray end;   // "\n", "\r\n" or empty for a last line without one
     LineKind kind = LineKind::Other;
-    QString name;     // case-folded section or key name
+    QString name;        // case-folded section or key name
     int valueStart = 0;  // for a key: where its value begins in text
   };
 

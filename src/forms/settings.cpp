@@ -22,9 +22,9 @@ struct SettingsValues {
   bool Sound = true;
   bool CropUp = true;
   bool StayOnTop = true;
-  TColor ColorNormal = 65535;    // yellow
-  TColor ColorWarning = 255;     // red
-  TColor ColorPlay = 4259584;    // green with a little blue, 0x40FF00
+  TColor ColorNormal = 65535;  // yellow
+  TColor ColorWarning = 255;   // red
+  TColor ColorPlay = 4259584;  // green with a little blue, 0x40FF00
   QString PathSound;
   bool English = true;
   bool Russian = false;
@@ -111,8 +111,11 @@ void TMainForm::LoadSettings() {
   Russian->setChecked(v.Russian);
 
   // The key English alone decides: both false is Russian, both true is English.
-  if (English->isChecked()) EnglishClick();
-  else RussianClick();
+  if (English->isChecked()) {
+    EnglishClick();
+  } else {
+    RussianClick();
+  }
   ApplyStayOnTop();
 }
 
