@@ -180,14 +180,13 @@ void TestIniFile::write_data() {
   QTest::addColumn<QString>("value");
   QTest::addColumn<QByteArray>("after");
   const QString o = QStringLiteral("Options"), f = QStringLiteral("Frequency");
-  QTest::newRow("into an empty file") << QByteArray() << o << f << "1000"
-                                      << QByteArray("[Options]\nFrequency=1000\n");
+  QTest::newRow("into an empty file")
+      << QByteArray() << o << f << "1000" << QByteArray("[Options]\nFrequency=1000\n");
   QTest::newRow("in place, spelling and blanks kept")
       << QByteArray("; mine\n[options]\nFREQUENCY = 500 \nSound=1\n") << o << f << "1000"
       << QByteArray("; mine\n[options]\nFREQUENCY = 1000\nSound=1\n");
-  QTest::newRow("in place, CR LF kept")
-      << QByteArray("[Options]\r\nFrequency=500\r\n") << o << f << "1000"
-      << QByteArray("[Options]\r\nFrequency=1000\r\n");
+  QTest::newRow("in place, CR LF kept") << QByteArray("[Options]\r\nFrequency=500\r\n") << o << f
+                                        << "1000" << QByteArray("[Options]\r\nFrequency=1000\r\n");
   QTest::newRow("missing key after the section's last key")
       << QByteArray("[Options]\nSound=1\n\n; view\n[View]\nX=1\n") << o << f << "1000"
       << QByteArray("[Options]\nSound=1\nFrequency=1000\n\n; view\n[View]\nX=1\n");
@@ -206,9 +205,8 @@ void TestIniFile::write_data() {
   QTest::newRow("commented key is not replaced")
       << QByteArray("[Options]\n;Frequency=1\n") << o << f << "2"
       << QByteArray("[Options]\nFrequency=2\n;Frequency=1\n");
-  QTest::newRow("empty value") << QByteArray("[Options]\nPathSound=a.wav\n") << o
-                               << "PathSound" << ""
-                               << QByteArray("[Options]\nPathSound=\n");
+  QTest::newRow("empty value") << QByteArray("[Options]\nPathSound=a.wav\n") << o << "PathSound"
+                               << "" << QByteArray("[Options]\nPathSound=\n");
   QTest::newRow("UTF-8 text") << QByteArray() << o << "PathSound" << QStringLiteral("звук.wav")
                               << QByteArray("[Options]\nPathSound=звук.wav\n");
   // A line break in a value must not open a section or key of its own.
@@ -255,7 +253,7 @@ void TestIniFile::untouchedContentStaysByteForByte_data() {
   QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[a]\nX=1\n") << 1;
   // A lone CR is no line end: this is one section line.
   QTest::newRow("lone CR") << QByteArray("[A]\rx=1\r\r\n") << 9;
-  QTest::newRow("binary") << QByteArray("\x00\xFF[\x00]=\n\xC3\x28=\x80\n", 15) << 9;
+  QTest::newRow("binary") << QByteArrayLiteral("\x00\xFF[\x00]=\n\xC3\x28=\x80\n") << 9;
   QTest::newRow("invalid UTF-8 names") << QByteArray("[\xC3\x28]\n\xFF\xFE=1\n[A]\nx=3") << 3;
 }
 
