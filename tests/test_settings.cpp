@@ -1,0 +1,310 @@
+// The settings file through the main window: what a start reads and creates, what a close
+// writes, and a start where no settings file can be written at all.
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include "core/ini_file.h"
+#include "forms/error_box.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using Settings = QMap<QString, QString>;
+
+QString DataPath(const QString& name) {
+  return QStringLiteral(KESTROVA_TEST_DATA "/settings/") + name;
+}
+
+// A fixture file with "@FOLDER@" standing for the folder the test runs in.
+QByteArray Fixture(const QString& name, const QString& folder) {
+  QFile file(DataPath(name));
+  if (!file.open(QIODevice::ReadOnly)) return "<missing fixture " + name.toUtf8() + ">";
+  return file.readAll().replace("@FOLDER@", folder.toUtf8());
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
+  return file.readAll();
+}
+
+bool WriteAll(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+         file.write(content) == content.size();
+}
+
+// The sixteen settings as the window holds them, and the language actually in force.
+Settings StateOf(TMainForm& f) {
+  auto b = [](bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); };
+  auto n = [](int value) { return QString::number(value); };
+  return {
+      {"View.PhysMemory", b(f.PhysMemory->isChecked())},
+      {"View.PageMemory", b(f.PageFile->isChecked())},
+      {"View.VirtualMemory", b(f.VirtualMemory->isChecked())},
+      {"Options.PhysMemory", n(f.PhysLimit)},
+      {"Options.PageMemory", n(f.PageLimit)},
+      {"Options.VirtualMemory", n(f.VirtualLimit)},
+      {"Options.Frequency", n(f.Frequency)},
+      {"Options.Sound", b(f.SoundEnabled)},
+      {"Options.CropUp", b(f.CropUpEnabled)},
+      {"Options.StayOnTop", b(f.StayOnTopEnabled)},
+      {"Options.ColorNormal", n(f.GraphColorNormal)},
+      {"Options.ColorWarning", n(f.GraphColorWarning)},
+      {"Options.ColorPlay", n(f.GraphColorPlay)},
+      {"Options.PathSound", f.SoundPath},
+      {"Language.English", b(f.English->isChecked())},
+      {"Language.Russian", b(f.Russian->isChecked())},
+      {"in force", f.PhysCaptionText == QStringLiteral("Phys Memory Used - ") ? "English"
+                   : f.PhysCaptionText.startsWith(QStringLiteral("Занято"))   ? "Russian"
+                                                                              : "none"},
+      {"window on top", b(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint))},
+  };
+}
+
+Settings Defaults(const QString& folder) {
+  return {
+      {"View.PhysMemory", "1"},         {"View.PageMemory", "1"},
+      {"View.VirtualMemory", "1"},      {"Options.PhysMemory", "0"},
+      {"Options.PageMemory", "0"},      {"Options.VirtualMemory", "0"},
+      {"Options.Frequency", "1000"},    {"Options.Sound", "1"},
+      {"Options.CropUp", "1"},          {"Options.StayOnTop", "1"},
+      {"Options.ColorNormal", "65535"}, {"Options.ColorWarning", "255"},
+      {"Options.ColorPlay", "4259584"}, {"Options.PathSound", folder + "sound.wav"},
+      {"Language.English", "1"},        {"Language.Russian", "0"},
+      {"in force", "English"},          {"window on top", "1"},
+  };
+}
+
+// Catches what would go to the standard error box.
+class ErrorBoxCatcher {
+ public:
+  ErrorBoxCatcher() {
+    SetErrorBoxHandler([this](const QString& message) { messages.push_back(message); });
+  }
+  ~ErrorBoxCatcher() { SetErrorBoxHandler(nullptr); }
+  QStringList messages;
+};
+
+// Gives a locked folder its permissions back, so the temporary folder can be removed.
+struct UnlockOnExit {
+  ~UnlockOnExit() {
+    if (!folder.isEmpty()) {
+      QFile::setPermissions(
+          folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+  }
+  QString folder;
+};
+
+}  // namespace
+
+class TestSettings : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void startAndClose_data();
+  void startAndClose();
+  void hiddenPanelIsSavedAndStaysHidden();
+  void noWritableSettingsFile_data();
+  void noWritableSettingsFile();
+  void stayOnTopChangeKeepsTheWindowShown();
+};
+
+void TestSettings::startAndClose_data() {
+  QTest::addColumn<QString>("fixture");     // empty: no options.ini at start
+  QTest::addColumn<Settings>("changed");    // what differs from the defaults
+  QTest::addColumn<QString>("afterStart");  // the file after the start; empty: unchanged
+  QTest::addColumn<QString>("afterClose");  // the file after closing; empty: not compared
+  const Settings russian{
+      {"Language.English", "0"}, {"Language.Russian", "1"}, {"in force", "Russian"}};
+  QTest::newRow("no file: created with the defaults") << QString() << Settings() << "default.ini"
+                                                      << "default.ini";
+  QTest::newRow("empty file: untouched at start, completed at close")
+      << "empty.ini" << Settings() << ""
+      << "default.ini";
+  QTest::newRow("English and Russian both 0: Russian") << "both_false.ini" << russian << ""
+                                                       << "";
+  QTest::newRow("English and Russian both 1: English") << "both_true.ini" << Settings() << ""
+                                                       << "";
+  QTest::newRow("StayOnTop 0") << "stay_on_top_off.ini"
+                               << Settings{{"Options.StayOnTop", "0"}, {"window on top", "0"}} << ""
+                               << "";
+  QTest::newRow("Frequency in hexadecimal") << "frequency_hex.ini" << Settings() << ""
+                                            << "";
+  QTest::newRow("Frequency in letters") << "frequency_letters.ini" << Settings() << ""
+                                        << "";
+  QTest::newRow("Sound 2") << "sound_two.ini" << Settings() << ""
+                           << "";
+  QTest::newRow("Sound in letters") << "sound_letters.ini" << Settings() << ""
+                                    << "";
+  QTest::newRow("PathSound empty")
+      << "path_sound_empty.ini" << Settings{{"Options.PathSound", ""}} << ""
+      << "";
+  QTest::newRow("names in other letter case")
+      << "other_case.ini" << Settings{{"View.PhysMemory", "0"},
+                                      {"Options.Frequency", "250"},
+                                      {"Options.PathSound", "/srv/a.wav"},
+                                      {"Language.English", "0"},
+                                      {"Language.Russian", "1"},
+                                      {"in force", "Russian"}}
+      << ""
+      << "other_case.saved.ini";
+  QTest::newRow("comments, unknown keys and sections survive byte for byte")
+      << "hand_edited.ini" << Settings() << ""
+      << "hand_edited.ini";
+  QTest::newRow("CR LF file keeps its line ends") << "crlf.ini"
+                                                  << Settings{{"Options.Frequency", "500"},
+                                                              {"Language.English", "0"},
+                                                              {"Language.Russian", "1"},
+                                                              {"in force", "Russian"}}
+                                                  << ""
+                                                  << "crlf.saved.ini";
+  QTest::newRow("every key read into its own field")
+      << "all_changed.ini"
+      << Settings{{"View.PhysMemory", "0"},
+                  {"View.VirtualMemory", "0"},
+                  {"Options.PhysMemory", "900"},
+                  {"Options.PageMemory", "-5"},
+                  {"Options.VirtualMemory", "2147483647"},
+                  {"Options.Frequency", "50"},
+                  {"Options.Sound", "0"},
+                  {"Options.CropUp", "0"},
+                  {"Options.StayOnTop", "0"},
+                  {"Options.ColorNormal", "16711680"},
+                  {"Options.ColorWarning", "65280"},
+                  {"Options.ColorPlay", "-1"},
+                  {"Options.PathSound", QStringLiteral("/home/пользователь/звук.wav")},
+                  {"window on top", "0"}}
+      << ""
+      << "";
+}
+
+void TestSettings::startAndClose() {
+  QFETCH(QString, fixture);
+  QFETCH(Settings, changed);
+  QFETCH(QString, afterStart);
+  QFETCH(QString, afterClose);
+  ErrorBoxCatcher errors;
+  MainFormFixture fx;
+  const QString folder = fx.Folder();
+  const QString path = folder + QStringLiteral("options.ini");
+  if (!fixture.isEmpty()) QVERIFY(WriteAll(path, Fixture(fixture, folder)));
+  const QByteArray before = ReadAll(path);
+
+  TMainForm& form = fx.Create();
+  QCOMPARE(form.SettingsPath, path);
+  Settings expected = Defaults(folder);
+  for (auto it = changed.cbegin(); it != changed.cend(); ++it) expected[it.key()] = it.value();
+  const Settings state = StateOf(form);
+  QCOMPARE(state, expected);
+  // Exactly one language is checked, whatever the file said.
+  QVERIFY(form.English->isChecked() != form.Russian->isChecked());
+  QCOMPARE(ReadAll(path), afterStart.isEmpty() ? before : Fixture(afterStart, folder));
+
+  form.close();
+  QCOMPARE(errors.messages, QStringList());
+  const QByteArray saved = ReadAll(path);
+  if (!afterClose.isEmpty()) QCOMPARE(saved, Fixture(afterClose, folder));
+  // Whatever the spelling in the file, the saved values are the state's.
+  const IniFile ini = IniFile::FromContent(saved);
+  for (auto it = state.cbegin(); it != state.cend(); ++it) {
+    const QStringList name = it.key().split(QLatin1Char('.'));
+    if (name.size() != 2) continue;
+    QCOMPARE(ini.ReadString(name[0], name[1], QStringLiteral("<missing>")), it.value());
+  }
+}
+
+void TestSettings::hiddenPanelIsSavedAndStaysHidden() {
+  ErrorBoxCatcher errors;
+  MainFormFixture fx;
+  const QString path = fx.Folder() + QStringLiteral("options.ini");
+  TMainForm& form = fx.Create();
+  QCOMPARE(form.LastSlot, 2);
+  form.PageFileClick();
+  QVERIFY(!form.PageFile->isChecked());
+  form.close();
+  QCOMPARE(errors.messages, QStringList());
+  QVERIFY(ReadAll(path).startsWith("[View]\nPhysMemory=1\nPageMemory=0\nVirtualMemory=1\n"));
+
+  fx.Destroy();
+  TMainForm& again = fx.Create();
+  QVERIFY(!again.PageFile->isChecked());
+  QVERIFY(!again.PageShown);
+  QCOMPARE(again.LastSlot, 1);
+  QCOMPARE(again.height(), 44 + 160 * 2);
+}
+
+void TestSettings::noWritableSettingsFile_data() {
+  QTest::addColumn<QString>("situation");
+  QTest::newRow("settings folder is a file") << "folder is a file";
+  QTest::newRow("settings folder without write permission") << "read-only folder";
+  QTest::newRow("read-only empty settings file") << "read-only file";
+}
+
+// The program starts with every default and samples every second; the failed save is
+// reported in the standard error box and nothing on disk changes.
+void TestSettings::noWritableSettingsFile() {
+  QFETCH(QString, situation);
+  ErrorBoxCatcher errors;
+  MainFormFixture fx;
+  UnlockOnExit unlock;
+  QString folder = fx.Folder();
+  if (situation == "folder is a file") {
+    QVERIFY(WriteAll(folder + "blocker", "x"));
+    folder += QStringLiteral("blocker/");
+  } else if (situation == "read-only folder") {
+    if (geteuid() == 0) QSKIP("permissions do not bind root");
+    folder += QStringLiteral("locked/");
+    QVERIFY(QDir().mkdir(folder));
+    unlock.folder = folder;
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  } else {
+    QVERIFY(WriteAll(folder + "options.ini", QByteArray()));
+    QVERIFY(QFile::setPermissions(folder + "options.ini", QFileDevice::ReadOwner));
+  }
+  fx.services.Paths.SettingsFolder = folder;
+  const QString path = folder + QStringLiteral("options.ini");
+  const bool existed = QFile::exists(path);
+
+  TMainForm& form = fx.Create();
+  QCOMPARE(errors.messages, QStringList());  // a start reports nothing
+  QCOMPARE(StateOf(form), Defaults(fx.Folder()));
+  QCOMPARE(form.TimerScroll->interval(), 1000);
+  QVERIFY(form.TimerScroll->isActive());
+  const int reads = fx.memory.reads;
+  QTRY_VERIFY_WITH_TIMEOUT(fx.memory.reads > reads, 3000);
+
+  form.close();
+  QCOMPARE(errors.messages.size(), 1);
+  QVERIFY2(errors.messages[0].contains(QStringLiteral("options.ini")),
+           qPrintable(errors.messages[0]));
+  QCOMPARE(QFile::exists(path), existed);
+  if (existed) QCOMPARE(ReadAll(path), QByteArray());
+}
+
+void TestSettings::stayOnTopChangeKeepsTheWindowShown() {
+  MainFormFixture fx;
+  TMainForm& form = fx.Create();
+  QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const QPoint position = form.pos();
+  form.StayOnTopEnabled = false;
+  form.ApplyStayOnTop();
+  QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  QVERIFY(form.isVisible());
+  QCOMPARE(form.pos(), position);
+  QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+  // A window hidden to the tray stays hidden.
+  form.hide();
+  form.StayOnTopEnabled = true;
+  form.ApplyStayOnTop();
+  QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  QVERIFY(!form.isVisible());
+}
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"
