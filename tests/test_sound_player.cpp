@@ -27,8 +27,8 @@ QString WriteTone(const QString& path, double seconds, double frequency) {
   out.writeRawData("RIFF", 4);
   out << quint32(36 + frames * 2);
   out.writeRawData("WAVEfmt ", 8);
-  out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2)
-      << quint16(2) << quint16(16);
+  out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2)
+      << quint16(16);
   out.writeRawData("data", 4);
   out << quint32(frames * 2);
   for (quint32 i = 0; i < frames; ++i) {

@@ -13,13 +13,13 @@ namespace {
 struct Step {
   enum class Action { Tick, Hide, Show, OpenPlayback };
   Action action = Action::Tick;
-  int used = 0;       // live physical used amount (MB) of a total of 1000
-  char focus = 'n';   // 'y' this program is active, 'n' another one is, 's' switches to us
-                      // right after the first question (the sound brought the user back)
-  char pen = 'N';     // the pen afterwards: N normal, W warning, P playback, '-' no panel
+  int used = 0;      // live physical used amount (MB) of a total of 1000
+  char focus = 'n';  // 'y' this program is active, 'n' another one is, 's' switches to us
+                     // right after the first question (the sound brought the user back)
+  char pen = 'N';    // the pen afterwards: N normal, W warning, P playback, '-' no panel
   bool armed = true;
-  int sounds = 0;     // played so far
-  int restores = 0;   // restored so far
+  int sounds = 0;    // played so far
+  int restores = 0;  // restored so far
 };
 
 Step Tick(int used, char focus, char pen, bool armed, int sounds, int restores) {
@@ -36,9 +36,12 @@ constexpr TColor kPlay = RgbToTColor(0, 160, 0);
 
 TColor PenFor(char pen) {
   switch (pen) {
-    case 'W': return kWarning;
-    case 'P': return kPlay;
-    default: return kNormal;
+    case 'W':
+      return kWarning;
+    case 'P':
+      return kPlay;
+    default:
+      return kNormal;
   }
 }
 
@@ -92,16 +95,17 @@ void TestWarnings::limitTest_data() {
       << 600 << true << true << QVector<int>{500, 500, 700, 500}
       << QVector<Step>{Tick(100, 'n', 'N', true, 0, 0),
                        With(A::OpenPlayback, Tick(100, 'n', 'P', true, 0, 0)),
-                       Tick(100, 'n', 'P', true, 0, 0), Tick(100, 'n', 'W', false, 1, 1),
-                       Tick(100, 'n', 'P', true, 1, 1), Tick(100, 'n', 'P', true, 1, 1),
+                       Tick(100, 'n', 'P', true, 0, 0),
+                       Tick(100, 'n', 'W', false, 1, 1),
+                       Tick(100, 'n', 'P', true, 1, 1),
+                       Tick(100, 'n', 'P', true, 1, 1),
                        Tick(100, 'n', 'N', true, 1, 1)};
   QTest::newRow("a hidden kind keeps its flag until its first test below the limit")
       << 600 << true << true << none
-      << QVector<Step>{Tick(700, 'n', 'W', false, 1, 1),
-                       With(A::Hide, Tick(500, 'n', '-', false, 1, 1)),
-                       Tick(500, 'n', '-', false, 1, 1),
-                       With(A::Show, Tick(700, 'n', 'W', false, 1, 1)),
-                       Tick(500, 'n', 'N', true, 1, 1), Tick(700, 'n', 'W', false, 2, 2)};
+      << QVector<Step>{
+             Tick(700, 'n', 'W', false, 1, 1), With(A::Hide, Tick(500, 'n', '-', false, 1, 1)),
+             Tick(500, 'n', '-', false, 1, 1), With(A::Show, Tick(700, 'n', 'W', false, 1, 1)),
+             Tick(500, 'n', 'N', true, 1, 1),  Tick(700, 'n', 'W', false, 2, 2)};
 }
 
 void TestWarnings::limitTest() {
@@ -122,8 +126,8 @@ void TestWarnings::limitTest() {
     QFile file(fixture.Folder() + QStringLiteral("played.dat"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     for (const int used : played) {
-      file.write(FormatRecordLine(QStringLiteral("14:05:09"), {1000, 1000 - used, 0, 0, 1000,
-                                                               1000 - used}));
+      file.write(FormatRecordLine(QStringLiteral("14:05:09"),
+                                  {1000, 1000 - used, 0, 0, 1000, 1000 - used}));
     }
     file.close();
     fixture.chosenFile = file.fileName();
@@ -149,17 +153,29 @@ void TestWarnings::limitTest() {
 
   for (int i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
-    const QByteArray where = "step " + QByteArray::number(i + 1);
+    QByteArray where = "step " + QByteArray::number(i + 1);
     fixture.memory.Set(1000, static_cast<uint64_t>(1000 - step.used), 0, 0);
     focus = step.focus;
     focusQuestions = 0;
     const int restoresBefore = static_cast<int>(restored.size());
     switch (step.action) {
-      case Step::Action::Tick: form.TimerScrollTimer(); break;
+      case Step::Action::Tick:
+        form.TimerScrollTimer();
+        break;
       case Step::Action::Hide:
-      case Step::Action::Show: form.PhysMemoryClick(); break;
-      case Step::Action::OpenPlayback: form.OpenClick(); break;
+      case Step::Action::Show:
+        form.PhysMemoryClick();
+        break;
+      case Step::Action::OpenPlayback:
+        form.OpenClick();
+        break;
     }
+    where += QStringLiteral(": pen %1, armed %2, %3 sounds, %4 restores")
+                 .arg(form.PhysShown ? form.PanelImages[form.PhysSlot]->canvas().PenColor() : -1)
+                 .arg(form.PhysArmed)
+                 .arg(fixture.sound.played.size())
+                 .arg(restored.size())
+                 .toUtf8();
     QVERIFY2(form.PhysShown == (step.pen != '-'), where);
     if (step.pen != '-') {
       QVERIFY2(form.PanelImages[form.PhysSlot]->canvas().PenColor() == PenFor(step.pen), where);

@@ -157,12 +157,14 @@ void PaintGraphWindow(QPainter& p, const QRectF& r, qreal unit, bool grid) {
   for (int i = 0; i < n; ++i) {
     const QPointF point(plot.left() + plot.width() * (i + 0.5) / n,
                         plot.top() + plot.height() * kLine[i]);
-    if (i == 0) path.moveTo(point);
-    else path.lineTo(point);
+    if (i == 0)
+      path.moveTo(point);
+    else
+      path.lineTo(point);
   }
   p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(kYellow, std::max<qreal>(1.2, unit * 0.6), Qt::SolidLine, Qt::RoundCap,
-                Qt::RoundJoin));
+  p.setPen(
+      QPen(kYellow, std::max<qreal>(1.2, unit * 0.6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawPath(path);
   p.restore();
 }
@@ -317,8 +319,10 @@ QImage DrawMenuPicture(MenuPicture picture) {
         const double radius = (i % 2 == 0) ? 7.2 : 5.4;
         const QPointF a(8 + radius * std::cos(angle - 0.18), 8 + radius * std::sin(angle - 0.18));
         const QPointF b(8 + radius * std::cos(angle + 0.18), 8 + radius * std::sin(angle + 0.18));
-        if (i == 0) gear.moveTo(a);
-        else gear.lineTo(a);
+        if (i == 0)
+          gear.moveTo(a);
+        else
+          gear.lineTo(a);
         gear.lineTo(b);
       }
       gear.closeSubpath();
@@ -373,10 +377,8 @@ QImage DrawMenuPicture(MenuPicture picture) {
 
 QVector<QImage> DrawTrayFrames() {
   // One line per frame, each a step further along: shown in turn the graph seems to move.
-  static constexpr int kRows[4][6] = {{10, 7, 9, 5, 8, 4},
-                                      {7, 9, 5, 8, 4, 6},
-                                      {9, 5, 8, 4, 6, 3},
-                                      {5, 8, 4, 6, 3, 7}};
+  static constexpr int kRows[4][6] = {
+      {10, 7, 9, 5, 8, 4}, {7, 9, 5, 8, 4, 6}, {9, 5, 8, 4, 6, 3}, {5, 8, 4, 6, 3, 7}};
   QVector<QImage> frames;
   for (const auto& rows : kRows) {
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);

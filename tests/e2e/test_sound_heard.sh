@@ -12,11 +12,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 command -v sox >/dev/null 2>&1 || fail "sox is missing (scripts/install-deps installs it)"
 [ -x "$tests/test_sound_player" ] || fail "no $tests/test_sound_player; build it first"
 
-if ! pulse_start "$out/pulse" >"$out/pulse-start.log" 2>&1; then
-  echo "SKIP: PulseAudio cannot run here: $(tr '\n' ' ' <"$out/pulse-start.log")"
-  exit 0
-fi
-trap pulse_stop EXIT
+pulse_start >"$out/pulse-start.log" 2>&1
+case $? in
+  0) ;;
+  2) echo "SKIP: PulseAudio cannot run here: $(tr '\n' ' ' <"$out/pulse-start.log")"; exit 0 ;;
+  *) fail "the private PulseAudio: $(cat "$out/pulse-start.log")" ;;
+esac
+trap 'cp "$pulse_dir/pulseaudio.log" "$out/" 2>/dev/null; pulse_stop' EXIT
 
 passed=0
 # run_case NAME TEST_FUNCTION: runs one scenario of the player's test and cuts out its audio.

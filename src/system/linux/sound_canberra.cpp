@@ -52,8 +52,8 @@ class CanberraPlayer final : public SoundPlayer {
       if (OutputUnavailable(result)) return;
     }
     if (usable && IsRegularFile(nameOrPath)) {
-      const int result = PlayWith(CA_PROP_MEDIA_FILENAME, QFile::encodeName(nameOrPath),
-                                  generation, false);
+      const int result =
+          PlayWith(CA_PROP_MEDIA_FILENAME, QFile::encodeName(nameOrPath), generation, false);
       if (result == CA_SUCCESS) {
         last_ = SoundSource::File;
         return;
@@ -113,8 +113,7 @@ class CanberraPlayer final : public SoundPlayer {
     }
   }
 
-  int PlayWith(const char* property, const QByteArray& value, uint64_t generation,
-               bool isDefault) {
+  int PlayWith(const char* property, const QByteArray& value, uint64_t generation, bool isDefault) {
     ca_proplist* props = nullptr;
     if (ca_proplist_create(&props) != CA_SUCCESS) return CA_ERROR_OOM;
     ca_proplist_sets(props, property, value.constData());
@@ -137,8 +136,8 @@ class CanberraPlayer final : public SoundPlayer {
     if (context_) return true;
     ca_context* context = nullptr;
     if (ca_context_create(&context) != CA_SUCCESS) return false;
-    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Kestrova",
-                            CA_PROP_APPLICATION_ID, "org.kestrova.Kestrova", nullptr);
+    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Kestrova", CA_PROP_APPLICATION_ID,
+                            "org.kestrova.Kestrova", nullptr);
     // Without a sound server this fails quickly; the next play tries again.
     if (ca_context_open(context) != CA_SUCCESS) {
       ca_context_destroy(context);
