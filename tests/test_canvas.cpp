@@ -2,6 +2,7 @@
 // bounded work), rectangle copies (stretching, overlapping copies within one picture), opaque
 // text, icons and the changed-area tracking.
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QtTest>
 #include <climits>
@@ -300,6 +301,40 @@ void TestCanvas::textIsOpaqueAndMovesThePen() {
     }
   }
   if (!text.isEmpty() && at.y() < 110) QVERIFY(inked > 0);
+
+  // The same pixels as drawing straight onto the picture, and again when drawn a second time
+  // (the finished cell is kept), also after the colours change.
+  QImage direct(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
+  direct.fill(ToQColor(background));
+  {
+    QPainter painter(&direct);
+    painter.fillRect(cell, ToQColor(brush));
+    painter.setFont(canvas.Font());
+    painter.setPen(ToQColor(ink));
+    painter.drawText(at.x(), at.y() + QFontMetrics(canvas.Font()).ascent(), text);
+  }
+  QCOMPARE(canvas.Image(), direct);
+  canvas.Image().fill(ToQColor(background));
+  canvas.TextOut(at.x(), at.y(), text);
+  QCOMPARE(canvas.Image(), direct);
+  const TColor otherInk = RgbToTColor(200, 0, 0);
+  canvas.SetFontColor(otherInk);
+  canvas.TextOut(at.x(), at.y(), text);
+  int recoloured = 0;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) {
+      QVERIFY(canvas.Pixel(x, y) != ink);
+      recoloured += canvas.Pixel(x, y) == otherInk;
+    }
+  }
+  QCOMPARE(recoloured, inked);
+  // A bold font is wider: the kept cells follow the font.
+  if (!bold && !text.isEmpty()) {
+    canvas.SetFontBold(true);
+    QVERIFY(canvas.TextWidth(text) > width);
+    canvas.TextOut(at.x(), at.y(), text);
+    QCOMPARE(canvas.PenPos(), QPoint(at.x() + canvas.TextWidth(text), at.y()));
+  }
 }
 
 void TestCanvas::drawBlendsByAlpha() {

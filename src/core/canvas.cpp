@@ -47,8 +47,6 @@ TColor Canvas::Pixel(int x, int y) const {
   return RgbToTColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
-void Canvas::SetFontBold(bool bold) { font_.setBold(bold); }
-
 void Canvas::MarkDirty(const QRect& area) { dirty_ |= area & image_.rect(); }
 
 // The rule: the longer axis (n steps) advances one pixel per step; the other axis (m steps) is
@@ -189,22 +187,64 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
   if (minX <= maxX) MarkDirty(QRect(QPoint(minX, minY), QPoint(maxX, maxY)));
 }
 
-void Canvas::TextOut(int x, int y, const QString& text) {
+void Canvas::SetFont(const QFont& font) {
+  font_ = font;
+  text_cache_ = {};
+}
+
+void Canvas::SetFontBold(bool bold) {
+  font_.setBold(bold);
+  text_cache_ = {};
+}
+
+const Canvas::TextCell& Canvas::CellFor(const QString& text) {
+  for (const TextCell& cell : text_cache_) {
+    if (cell.Ink == font_color_ && cell.Brush == brush_color_ && cell.Text == text &&
+        !cell.Text.isNull()) {
+      return cell;
+    }
+  }
+  TextCell& cell = text_cache_[text_cache_next_];
+  text_cache_next_ = (text_cache_next_ + 1) % kTextCacheSize;
   const QFontMetrics metrics(font_);
-  const int width = metrics.horizontalAdvance(text);
-  pen_pos_ = QPoint(x + width, y);
-  if (text.isEmpty() || image_.isNull()) return;
-  const QRect cell(x, y, width, metrics.height());
-  QPainter painter(&image_);
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
-  painter.fillRect(cell, QColor(ToRgb(brush_color_)));
-  painter.setFont(font_);
-  painter.setPen(QColor(ToRgb(font_color_)));
-  painter.drawText(x, y + metrics.ascent(), text);
-  MarkDirty(cell);
+  cell.Text = text.isNull() ? QStringLiteral("") : text;
+  cell.Ink = font_color_;
+  cell.Brush = brush_color_;
+  cell.Width = metrics.horizontalAdvance(text);
+  cell.Pixels = QImage();
+  if (cell.Width > 0) {
+    // Opaque: the cell is filled with the brush, then the glyphs are drawn without smoothing.
+    cell.Pixels = QImage(cell.Width, metrics.height(), QImage::Format_RGB32);
+    cell.Pixels.fill(ToRgb(brush_color_));
+    QPainter painter(&cell.Pixels);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font_);
+    painter.setPen(QColor(ToRgb(font_color_)));
+    painter.drawText(0, metrics.ascent(), text);
+  }
+  return cell;
+}
+
+void Canvas::TextOut(int x, int y, const QString& text) {
+  const TextCell& cell = CellFor(text);
+  pen_pos_ = QPoint(x + cell.Width, y);
+  if (cell.Pixels.isNull() || image_.isNull()) return;
+  const QRect area = QRect(x, y, cell.Pixels.width(), cell.Pixels.height()) & image_.rect();
+  if (area.isEmpty()) return;
+  uchar* bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  for (int row = area.top(); row <= area.bottom(); ++row) {
+    std::memcpy(bits + row * stride + area.left() * sizeof(QRgb),
+                cell.Pixels.constScanLine(row - y) + (area.left() - x) * sizeof(QRgb),
+                static_cast<size_t>(area.width()) * sizeof(QRgb));
+  }
+  MarkDirty(area);
 }
 
 int Canvas::TextWidth(const QString& text) const {
+  for (const TextCell& cell : text_cache_) {
+    if (cell.Text == text && !cell.Text.isNull()) return cell.Width;
+  }
   return QFontMetrics(font_).horizontalAdvance(text);
 }
 

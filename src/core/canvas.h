@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <array>
 
 #include "core/color.h"
 
@@ -43,7 +44,7 @@ class Canvas {
   TColor FontColor() const { return font_color_; }
   void SetFontColor(TColor color) { font_color_ = color; }
   const QFont& Font() const { return font_; }
-  void SetFont(const QFont& font) { font_ = font; }
+  void SetFont(const QFont& font);
   void SetFontBold(bool bold);
 
   QPoint PenPos() const { return pen_pos_; }
@@ -69,7 +70,19 @@ class Canvas {
   QRect TakeDirty();
 
  private:
+  // A text drawn once is kept as its finished cell: the scale labels repeat tick after tick,
+  // and laying out and rasterising them again would be most of a tick's work.
+  struct TextCell {
+    QString Text;
+    TColor Ink = 0;
+    TColor Brush = 0;
+    int Width = 0;
+    QImage Pixels;
+  };
+  static constexpr int kTextCacheSize = 16;
+
   void MarkDirty(const QRect& area);
+  const TextCell& CellFor(const QString& text);
 
   QImage image_;
   TColor pen_color_ = 0;
@@ -78,6 +91,8 @@ class Canvas {
   QFont font_;
   QPoint pen_pos_;
   QRect dirty_;
+  std::array<TextCell, kTextCacheSize> text_cache_;
+  int text_cache_next_ = 0;
 };
 
 // The window font: the system's sans-serif at the pixel height of the old 8-point dialog font,
