@@ -1,0 +1,210 @@
+// The tick's cost: one graph advance, a whole tick with three panels (over fixed figures and
+// over the real /proc/meminfo), and the raw floor of one sample (pread on a kept descriptor
+// plus the parse), in one run. Afterwards prints medians of single calls and checks that the
+// tick leaves no heap block behind: every malloc of the process is counted.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/meminfo.h"
+#include "forms/Kestrova_main.h"
+#include "system/memory_status.h"
+
+// ---- Counting every heap block of the process -----------------------------------------------
+// Qt's containers and strings use malloc directly, so operator new alone would miss them.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+std::atomic<long> g_allocations{0};
+std::atomic<long> g_frees{0};
+}  // namespace
+
+extern "C" void* malloc(size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* block, size_t size) {
+  if (!block) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  else if (size == 0) g_frees.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(block, size);
+}
+extern "C" void free(void* block) {
+  if (block) g_frees.fetch_add(1, std::memory_order_relaxed);
+  __libc_free(block);
+}
+
+namespace {
+
+// Figures that move a little every read, so lines, labels and captions change as they do live.
+class DriftingMemory final : public MemoryStatus {
+ public:
+  MemoryBytes Read() override {
+    step_ = (step_ + 7) % 300;
+    MemoryBytes bytes;
+    bytes.PhysTotal = uint64_t{16000} << 20;
+    bytes.PhysAvailable = static_cast<uint64_t>(6000 + step_ * 10) << 20;
+    bytes.PageTotal = uint64_t{4096} << 20;
+    bytes.PageFree = static_cast<uint64_t>(3000 + step_) << 20;
+    bytes.Valid = true;
+    return bytes;
+  }
+
+ private:
+  int step_ = 0;
+};
+
+class SilentSound final : public SoundPlayer {
+ public:
+  void Play(const QString&) override {}
+};
+
+// A main window with three panels in a throw-away folder, timers stopped so only the
+// benchmark drives it.
+struct Window {
+  explicit Window(MemoryStatus* memory, std::function<QDateTime()> now = {}) {
+    services.Memory = memory;
+    services.Now = std::move(now);
+    services.Sound = &sound;
+    services.Paths = LocationsIn(dir.path());
+    form = std::make_unique<TMainForm>(services);
+    form->TimerScroll->stop();
+    form->TimerTray->stop();
+  }
+  QTemporaryDir dir;
+  SilentSound sound;
+  Services services;
+  std::unique_ptr<TMainForm> form;
+};
+
+void BM_RawFloor(benchmark::State& state) {
+  const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  char buffer[4096];
+  for (auto _ : state) {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
+    benchmark::DoNotOptimize(ParseMeminfo(std::string_view(buffer, got > 0 ? got : 0)));
+  }
+  ::close(fd);
+}
+BENCHMARK(BM_RawFloor);
+
+void BM_AdvanceGraph(benchmark::State& state) {
+  DriftingMemory memory;
+  Window window(&memory);
+  for (auto _ : state) window.form->AdvanceGraph(MemoryKind::Physical);
+}
+BENCHMARK(BM_AdvanceGraph);
+
+void BM_TickThreePanels(benchmark::State& state) {
+  DriftingMemory memory;
+  Window window(&memory);
+  for (auto _ : state) window.form->TimerScrollTimer();
+}
+BENCHMARK(BM_TickThreePanels);
+
+void BM_TickThreePanelsMeminfo(benchmark::State& state) {
+  const auto memory = CreateMemoryStatus();
+  Window window(memory.get());
+  for (auto _ : state) window.form->TimerScrollTimer();
+}
+BENCHMARK(BM_TickThreePanelsMeminfo);
+
+// The tick plus the repaint it causes, with the window shown on the offscreen platform.
+void BM_TickAndRepaintShown(benchmark::State& state) {
+  const auto memory = CreateMemoryStatus();
+  Window window(memory.get());
+  window.form->show();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    window.form->TimerScrollTimer();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_TickAndRepaintShown);
+
+template <typename F>
+double MedianMicroseconds(int runs, F&& f) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> times;
+  times.reserve(runs);
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    f();
+    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+  return times[runs / 2];
+}
+
+void PrintSummary() {
+  const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  char buffer[4096];
+  const double floor = MedianMicroseconds(20000, [&] {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
+    benchmark::DoNotOptimize(ParseMeminfo(std::string_view(buffer, got > 0 ? got : 0)));
+  });
+  ::close(fd);
+  const auto memory = CreateMemoryStatus();
+  Window window(memory.get());
+  TMainForm& form = *window.form;
+  const double advance = MedianMicroseconds(20000, [&] { form.AdvanceGraph(MemoryKind::Virtual); });
+  const double tick = MedianMicroseconds(20000, [&] { form.TimerScrollTimer(); });
+  std::printf("medians: raw floor %.2f us, AdvanceGraph %.2f us, whole tick with three panels "
+              "%.2f us (target <= 50 us)\n", floor, advance, tick);
+
+  // Heap blocks. A canvas keeps the last 16 texts it drew as finished cells, so while new time
+  // texts arrive (one a second live) the live count grows until those caches are full. A clock
+  // that moves a second per call fills them in the warm-up; from then on the live count of
+  // blocks must stay the same however many ticks run.
+  int seconds = 0;
+  Window stepping(memory.get(), [&seconds] {
+    return QDateTime(QDate(2004, 11, 8), QTime(0, 0)).addSecs(++seconds);
+  });
+  TMainForm& clocked = *stepping.form;
+  // Between ticks the program returns to its event loop; let posted work run here too.
+  auto step = [&clocked](int i) {
+    clocked.TimerScrollTimer();
+    if (i % 100 == 0) QCoreApplication::processEvents();
+  };
+  for (int i = 0; i < 3000; ++i) step(i);
+  const int ticks = 20000;
+  const long allocationsBefore = g_allocations.load();
+  const long liveBefore = allocationsBefore - g_frees.load();
+  for (int i = 0; i < ticks; ++i) step(i);
+  const long allocations = g_allocations.load() - allocationsBefore;
+  const long liveGrowth = g_allocations.load() - g_frees.load() - liveBefore;
+  const long liveBeforeSecond = g_allocations.load() - g_frees.load();
+  for (int i = 0; i < 2 * ticks; ++i) step(i);
+  const long secondGrowth = g_allocations.load() - g_frees.load() - liveBeforeSecond;
+  std::printf("heap: %.1f blocks allocated and freed per tick; live blocks after %d ticks %+ld, "
+              "after %d more %+ld (target 0)\n", double(allocations) / ticks, ticks, liveGrowth,
+              2 * ticks, secondGrowth);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  PrintSummary();
+  return 0;
+}
