@@ -37,8 +37,8 @@ void BM_AppendVsSampleFloor(benchmark::State& state) {
     const auto t0 = Clock::now();
     const MemorySample sample = SampleFromBytes(memory->Read());
     const auto t1 = Clock::now();
-    const bool ok = AppendRecordFileLine(
-        path, FormatRecordLine(RecordTimeText(QTime::currentTime()), sample));
+    const bool ok =
+        AppendRecordFileLine(path, FormatRecordLine(RecordTimeText(QTime::currentTime()), sample));
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(ok);
     floor.push_back(Micros(t1 - t0));

@@ -8,7 +8,8 @@ namespace {
 
 QString WriteFile(const QString& path, const QByteArray& content) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    qFatal("cannot write %s", qPrintable(path));
   file.write(content);
   return path;
 }
@@ -134,8 +135,10 @@ void TestPlayback::playbackEnds() {
   QList<int> seenTotals;
   QList<bool> seenPlaying;
   for (int i = 0; i < physTotals.size(); ++i) {
-    if (i == 0) form.OpenClick();
-    else form.TimerScrollTimer();
+    if (i == 0)
+      form.OpenClick();
+    else
+      form.TimerScrollTimer();
     seenTotals << form.PhysTotal;
     seenPlaying << form.Playing;
   }
@@ -244,11 +247,10 @@ void TestPlayback::extremePlayedValuesLeaveTheMaximaAlone() {
   MainFormFixture f;
   TMainForm& form = f.Create();
   const QList<int> maxima{form.PhysMaxUsed, form.PageMaxUsed, form.VirtualMaxUsed};
-  f.chosenFile = WriteFile(
-      f.Folder() + QStringLiteral("a.dat"),
-      "1 100 300 0 5 2147483647 -2147483648\r\n"
-      "2 -2147483648 2147483647 2147483647 -2147483648 0 0\r\n"
-      "3 0 0 -1 -1 2147483647 2147483647\r\n");
+  f.chosenFile = WriteFile(f.Folder() + QStringLiteral("a.dat"),
+                           "1 100 300 0 5 2147483647 -2147483648\r\n"
+                           "2 -2147483648 2147483647 2147483647 -2147483648 0 0\r\n"
+                           "3 0 0 -1 -1 2147483647 2147483647\r\n");
   form.OpenClick();
   QCOMPARE(form.TrayIcon_->Hint(),
            QStringLiteral("Phys Used--200MB,Page Used--5MB,Virtual Used-2147483647MB"));

@@ -1,10 +1,10 @@
 // The record file on its own: the line and name formats, the append, and the bounded reader.
-#include <QBuffer>
-#include <QTemporaryDir>
-#include <QtTest>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtTest>
 #include <climits>
 #include <csignal>
 
@@ -60,8 +60,9 @@ void TestRecordFile::formatLine_data() {
   QTest::newRow("example") << QStringLiteral("14:05:09")
                            << MemorySample{1023, 412, 2462, 1875, 3485, 2287}
                            << QByteArray("14:05:09 1023 412 2462 1875 3485 2287\r\n");
-  QTest::newRow("zero and negative") << QStringLiteral("00:00:00") << MemorySample{0, -1, 0, 0, -5, 7}
-                                     << QByteArray("00:00:00 0 -1 0 0 -5 7\r\n");
+  QTest::newRow("zero and negative")
+      << QStringLiteral("00:00:00") << MemorySample{0, -1, 0, 0, -5, 7}
+      << QByteArray("00:00:00 0 -1 0 0 -5 7\r\n");
   QTest::newRow("32-bit limits")
       << QStringLiteral("23:59:59") << MemorySample{INT_MAX, INT_MIN, INT_MAX, INT_MIN, 1, -1}
       << QByteArray("23:59:59 2147483647 -2147483648 2147483647 -2147483648 1 -1\r\n");
@@ -77,9 +78,9 @@ void TestRecordFile::fileName_data() {
   QTest::addColumn<QLocale>("locale");
   QTest::addColumn<QTime>("time");
   QTest::addColumn<QString>("name");
-  QTest::newRow("day first with dots") << QLocale(QLocale::Russian, QLocale::Russia)
-                                       << QTime(14, 5, 9)
-                                       << QStringLiteral("08.11.2004-14_05_09.dat");
+  QTest::newRow("day first with dots")
+      << QLocale(QLocale::Russian, QLocale::Russia) << QTime(14, 5, 9)
+      << QStringLiteral("08.11.2004-14_05_09.dat");
   QTest::newRow("slashes replaced") << QLocale(QLocale::English, QLocale::UnitedStates)
                                     << QTime(14, 5, 9) << QStringLiteral("11.8.04-14_05_09.dat");
   QTest::newRow("24-hour time even where the locale has 12")
@@ -106,35 +107,38 @@ void TestRecordFile::read_data() {
   const QString first = QStringLiteral("14:05:09 1023 412 2462 1875 3485 2287");
   const QString second = QStringLiteral("14:05:10 1024 400 2462 1800 3486 2200");
   const QString repeat = second + QStringLiteral(" eof fail");
-  const QByteArray two = "14:05:09 1023 412 2462 1875 3485 2287\r\n"
-                         "14:05:10 1024 400 2462 1800 3486 2200\r\n";
+  const QByteArray two =
+      "14:05:09 1023 412 2462 1875 3485 2287\r\n"
+      "14:05:10 1024 400 2462 1800 3486 2200\r\n";
   QTest::newRow("standard, CR LF") << two << QStringList{first, second, repeat};
   QTest::newRow("LF") << QByteArray(two).replace("\r\n", "\n")
                       << QStringList{first, second, repeat};
-  QTest::newRow("two blanks and tabs")
-      << QByteArray("14:05:09  1023\t412 \t2462  1875 3485\t\t2287\r\n"
-                    "  14:05:10 1024 400 2462 1800 3486 2200 \r\n\r\n")
-      << QStringList{first, second, repeat};
+  QTest::newRow("two blanks and tabs") << QByteArray(
+                                              "14:05:09  1023\t412 \t2462  1875 3485\t\t2287\r\n"
+                                              "  14:05:10 1024 400 2462 1800 3486 2200 \r\n\r\n")
+                                       << QStringList{first, second, repeat};
   QTest::newRow("one sample over several lines")
-      << QByteArray("14:05:09\r\n1023 412\r\n2462\r\n1875\r\n\r\n3485 2287\r\n"
-                    "14:05:10 1024 400 2462 1800 3486 2200\r\n")
+      << QByteArray(
+             "14:05:09\r\n1023 412\r\n2462\r\n1875\r\n\r\n3485 2287\r\n"
+             "14:05:10 1024 400 2462 1800 3486 2200\r\n")
       << QStringList{first, second, repeat};
   QTest::newRow("no line end after the last number: no repeat")
       << QByteArray(two).chopped(2) << QStringList{first, second + QStringLiteral(" eof")};
   QTest::newRow("empty file") << QByteArray() << QStringList{"start 9 9 9 9 9 9 eof fail"};
-  QTest::newRow("only blank lines") << QByteArray("\r\n \r\n\t\n")
-                                    << QStringList{"start 9 9 9 9 9 9 eof fail"};
+  QTest::newRow("only blank lines")
+      << QByteArray("\r\n \r\n\t\n") << QStringList{"start 9 9 9 9 9 9 eof fail"};
   QTest::newRow("one line, shown twice")
       << two.left(39) << QStringList{first, first + QStringLiteral(" eof fail")};
   QTest::newRow("negative, free above total, zero total")
       << QByteArray("14:05:09 -5 -1 0 7 +12 -0\r\n")
       << QStringList{"14:05:09 -5 -1 0 7 12 0", "14:05:09 -5 -1 0 7 12 0 eof fail"};
   QTest::newRow("32-bit limits") << QByteArray(
-      "1 2147483647 -2147483648 2147483647 -2147483648 0 0\n")
-                                 << QStringList{"1 2147483647 -2147483648 2147483647 "
-                                                "-2147483648 0 0",
-                                                "1 2147483647 -2147483648 2147483647 "
-                                                "-2147483648 0 0 eof fail"};
+                                        "1 2147483647 -2147483648 2147483647 -2147483648 0 0\n")
+                                 << QStringList{
+                                        "1 2147483647 -2147483648 2147483647 "
+                                        "-2147483648 0 0",
+                                        "1 2147483647 -2147483648 2147483647 "
+                                        "-2147483648 0 0 eof fail"};
   QTest::newRow("leading zeros") << QByteArray("t 0000000000000000000001 2 3 4 5 6\n")
                                  << QStringList{"t 1 2 3 4 5 6", "t 1 2 3 4 5 6 eof fail"};
   QTest::newRow("first field cut to 11")

@@ -25,8 +25,10 @@ int RunRecordingChild(int argc, char** argv) {
   TMainForm form(services);
   for (int64_t tick = 1; tick < 10'000'000; ++tick) {
     memory.Set(static_cast<uint64_t>(tick), 1, 0, 0);
-    if (tick == 1) form.RecordClick();
-    else form.TimerScrollTimer();
+    if (tick == 1)
+      form.RecordClick();
+    else
+      form.TimerScrollTimer();
     const QByteArray told = QByteArray::number(tick) + '\n';
     if (::write(STDOUT_FILENO, told.constData(), told.size()) != told.size()) return 1;
   }

@@ -54,8 +54,9 @@ void TMainForm::AppendRecordLine() {
     RecordLossReported = true;
     const bool english = !English || English->isChecked();
     const QString text =
-        english ? QStringLiteral("Lines of the recording cannot be written to %1 (%2); they are "
-                                 "being lost.")
+        english ? QStringLiteral(
+                      "Lines of the recording cannot be written to %1 (%2); they are "
+                      "being lost.")
                 : QStringLiteral("Строки записи не удаётся записать в %1 (%2); они теряются.");
     if (QSystemTrayIcon* icon = TrayIcon_ ? TrayIcon_->SystemIcon() : nullptr) {
       icon->showMessage(QStringLiteral("Kestrova"), text.arg(RecordFileName, error),
