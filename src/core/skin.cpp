@@ -12,9 +12,6 @@
 
 namespace {
 
-const QColor kDeepBlue(20, 44, 104);
-const QColor kMidBlue(38, 78, 160);
-const QColor kLightBlue(120, 170, 240);
 const QColor kGlyphLight(226, 236, 255);
 const QColor kYellow(255, 222, 40);
 
