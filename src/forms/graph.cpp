@@ -6,7 +6,7 @@
 void TMainForm::AdvanceGraph(MemoryKind kind) {
   const KindFields k = Fields(kind);
   const int slot = k.Slot;
-  if (slot < 0 || slot > LastSlot || !PanelImages[slot]) return;
+  if (slot < 0 || slot > LastSlot || !PanelImages[slot] || !PanelTimeStrips[slot]) return;
   Canvas& image = PanelImages[slot]->canvas();
 
   // 1. Scroll plot and time band one column to the left; column 380 keeps its content for now.
