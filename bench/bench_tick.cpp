@@ -42,8 +42,10 @@ extern "C" void* calloc(size_t count, size_t size) {
   return __libc_calloc(count, size);
 }
 extern "C" void* realloc(void* block, size_t size) {
-  if (!block) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  else if (size == 0) g_frees.fetch_add(1, std::memory_order_relaxed);
+  if (!block)
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+  else if (size == 0)
+    g_frees.fetch_add(1, std::memory_order_relaxed);
   return __libc_realloc(block, size);
 }
 extern "C" void free(void* block) {
@@ -166,8 +168,10 @@ void PrintSummary() {
   TMainForm& form = *window.form;
   const double advance = MedianMicroseconds(20000, [&] { form.AdvanceGraph(MemoryKind::Virtual); });
   const double tick = MedianMicroseconds(20000, [&] { form.TimerScrollTimer(); });
-  std::printf("medians: raw floor %.2f us, AdvanceGraph %.2f us, whole tick with three panels "
-              "%.2f us (target <= 50 us)\n", floor, advance, tick);
+  std::printf(
+      "medians: raw floor %.2f us, AdvanceGraph %.2f us, whole tick with three panels "
+      "%.2f us (target <= 50 us)\n",
+      floor, advance, tick);
 
   // Heap blocks. A canvas keeps the last 16 texts it drew as finished cells, so while new time
   // texts arrive (one a second live) the live count grows until those caches are full. A clock
@@ -193,9 +197,10 @@ void PrintSummary() {
   const long liveBeforeSecond = g_allocations.load() - g_frees.load();
   for (int i = 0; i < 2 * ticks; ++i) step(i);
   const long secondGrowth = g_allocations.load() - g_frees.load() - liveBeforeSecond;
-  std::printf("heap: %.1f blocks allocated and freed per tick; live blocks after %d ticks %+ld, "
-              "after %d more %+ld (target 0)\n", double(allocations) / ticks, ticks, liveGrowth,
-              2 * ticks, secondGrowth);
+  std::printf(
+      "heap: %.1f blocks allocated and freed per tick; live blocks after %d ticks %+ld, "
+      "after %d more %+ld (target 0)\n",
+      double(allocations) / ticks, ticks, liveGrowth, 2 * ticks, secondGrowth);
 }
 
 }  // namespace

@@ -193,21 +193,21 @@ void TestCanvas::copyRect_data() {
   QTest::addColumn<QList<int>>("source");
   auto r = [](int l, int t, int rr, int b) { return QList<int>{l, t, rr, b}; };
   QTest::newRow("plain") << false << r(2, 3, 12, 9) << r(20, 10, 30, 16);
-  QTest::newRow("scroll left within one picture") << true << r(41, 0, 380, 120)
-                                                  << r(42, 0, 381, 120);
+  QTest::newRow("scroll left within one picture")
+      << true << r(41, 0, 380, 120) << r(42, 0, 381, 120);
   QTest::newRow("shift right within one picture") << true << r(5, 0, 60, 50) << r(2, 0, 57, 50);
   QTest::newRow("shift down within one picture") << true << r(0, 5, 50, 60) << r(0, 1, 50, 56);
   QTest::newRow("shift up and left") << true << r(0, 0, 50, 50) << r(3, 4, 53, 54);
   QTest::newRow("stretch 20 rows into 19") << false << r(380, 101, 381, 120) << r(7, 0, 8, 20);
   QTest::newRow("stretch 19 rows into 20") << false << r(0, 0, 80, 20) << r(61, 101, 141, 120);
-  QTest::newRow("shrink within one picture, overlapping") << true << r(0, 0, 30, 30)
-                                                          << r(10, 10, 70, 70);
-  QTest::newRow("grow within one picture, overlapping") << true << r(5, 5, 95, 65)
-                                                        << r(0, 0, 45, 30);
+  QTest::newRow("shrink within one picture, overlapping")
+      << true << r(0, 0, 30, 30) << r(10, 10, 70, 70);
+  QTest::newRow("grow within one picture, overlapping")
+      << true << r(5, 5, 95, 65) << r(0, 0, 45, 30);
   QTest::newRow("destination over the edges") << false << r(-5, -7, 20, 15) << r(0, 0, 25, 22);
   QTest::newRow("source over the edges") << false << r(0, 0, 30, 30) << r(390, 100, 420, 130);
-  QTest::newRow("source far away") << false << r(0, 0, 30, 30)
-                                   << r(INT_MIN / 2, 0, INT_MIN / 2 + 30, 30);
+  QTest::newRow("source far away")
+      << false << r(0, 0, 30, 30) << r(INT_MIN / 2, 0, INT_MIN / 2 + 30, 30);
   QTest::newRow("empty") << false << r(10, 10, 10, 20) << r(0, 0, 0, 10);
   QTest::newRow("inverted") << false << r(20, 20, 10, 10) << r(20, 20, 10, 10);
 }
@@ -235,8 +235,8 @@ void TestCanvas::randomCopiesMatchTheRule() {
       return CanvasRect{l, t, l + int(random.bounded(-3, 50)), t + int(random.bounded(-3, 40))};
     };
     const CanvasRect d = rect();
-    const CanvasRect s = round % 3 == 0 ? CanvasRect{d.Left + 1, d.Top, d.Right + 1, d.Bottom}
-                                        : rect();
+    const CanvasRect s =
+        round % 3 == 0 ? CanvasRect{d.Left + 1, d.Top, d.Right + 1, d.Bottom} : rect();
     Canvas target = Numbered(64, 48);
     QImage expected = target.Image().copy();
     ReferenceCopy(expected, target.Image().copy(), d, s);
@@ -266,8 +266,8 @@ void TestCanvas::textIsOpaqueAndMovesThePen_data() {
   QTest::addColumn<bool>("bold");
   QTest::newRow("label") << QStringLiteral("1023") << QPoint(10, 1) << true;
   QTest::newRow("time") << QStringLiteral("14:05:09") << QPoint(2, 3) << false;
-  QTest::newRow("negative, cut at the left") << QStringLiteral("-2147483648") << QPoint(-20, 101)
-                                             << true;
+  QTest::newRow("negative, cut at the left")
+      << QStringLiteral("-2147483648") << QPoint(-20, 101) << true;
   QTest::newRow("below the picture") << QStringLiteral("0") << QPoint(5, 119) << true;
   QTest::newRow("empty") << QString() << QPoint(7, 7) << true;
 }

@@ -28,7 +28,8 @@ QImage ExpectedScale(const Canvas& imageTemplate, const QStringList& texts) {
   expected.SetBrushColor(kGraphBackground);
   expected.SetFontBold(true);
   const int rows[6] = {1, 21, 41, 61, 81, 101};
-  for (int i = 0; i < 6; ++i) expected.TextOut(36 - expected.TextWidth(texts[i]), rows[i], texts[i]);
+  for (int i = 0; i < 6; ++i)
+    expected.TextOut(36 - expected.TextWidth(texts[i]), rows[i], texts[i]);
   return expected.Image();
 }
 
@@ -109,7 +110,8 @@ void TestGraph::templateRegions() {
     for (int x = 0; x < 401; ++x) {
       const TColor c = t.Pixel(x, y);
       const bool frame = x == 40 || x == 381;
-      const bool vertical = x >= 60 && x <= 380 && x % 20 == 0 && (y <= 100 || (x == 380 && y == 101));
+      const bool vertical =
+          x >= 60 && x <= 380 && x % 20 == 0 && (y <= 100 || (x == 380 && y == 101));
       const bool horizontal = x >= 40 && x <= 381 && y <= 100 && y % 20 == 0 && y > 0;
       const bool corner = (x < 5 || x > 395) && (y < 5 || y > 114);
       const QString where = QStringLiteral("(%1,%2)").arg(x).arg(y);
@@ -171,15 +173,13 @@ void TestGraph::scaleLabels_data() {
       << 1023 << QStringList{"1023", "816", "612", "408", "204", "0"};
   QTest::newRow("4: q is 0") << 4 << QStringList{"4", "0", "0", "0", "0", "0"};
   QTest::newRow("no swap") << 0 << QStringList{"0", "0", "0", "0", "0", "0"};
-  QTest::newRow("negative, q toward zero")
-      << -7 << QStringList{"-7", "-4", "-3", "-2", "-1", "0"};
+  QTest::newRow("negative, q toward zero") << -7 << QStringList{"-7", "-4", "-3", "-2", "-1", "0"};
   QTest::newRow("widest, cut at the left")
       << INT_MAX
       << QStringList{"2147483647", "1717986916", "1288490187", "858993458", "429496729", "0"};
-  QTest::newRow("most negative")
-      << INT_MIN
-      << QStringList{"-2147483648", "-1717986916", "-1288490187", "-858993458", "-429496729",
-                     "0"};
+  QTest::newRow("most negative") << INT_MIN
+                                 << QStringList{"-2147483648", "-1717986916", "-1288490187",
+                                                "-858993458",  "-429496729",  "0"};
 }
 
 void TestGraph::scaleLabels() {
@@ -200,7 +200,7 @@ void TestGraph::backgroundAndGridCycle() {
   MainFormFixture fixture;
   TMainForm& form = fixture.Create();
   form.PhysTotal = 1000;
-  form.PhysFree = 500;  // the line runs flat along row 50
+  form.PhysFree = 500;                      // the line runs flat along row 50
   form.AdvanceGraph(MemoryKind::Physical);  // from the constructor's row to row 50
   const int start = form.PhysTemplateColumn;
   QList<int> fed;
@@ -246,7 +246,8 @@ void TestGraph::timeStripWrapsEvery80() {
   const QImage strip = form.PanelTimeStrips[0]->Image().copy();
   int inked = 0;
   for (int y = 0; y < 20; ++y) {
-    for (int x = 0; x < 80; ++x) inked += form.PanelTimeStrips[0]->Pixel(x, y) == RgbToTColor(0, 0, 128);
+    for (int x = 0; x < 80; ++x)
+      inked += form.PanelTimeStrips[0]->Pixel(x, y) == RgbToTColor(0, 0, 128);
   }
   QVERIFY(inked > 20);
   // The next 80 advances carry the strip into the band, its 20 rows squeezed into 19.
@@ -334,7 +335,8 @@ void TestGraph::pointsOutsideThePlotAreClipped() {
   auto drawnRows = [&](int x0) {
     QList<int> rows;
     for (int y = 0; y < 120; ++y) {
-      const int hits = int(image.Pixel(x0, y) == kMagenta) + int(image.Pixel(x0 + 1, y) == kMagenta);
+      const int hits =
+          int(image.Pixel(x0, y) == kMagenta) + int(image.Pixel(x0 + 1, y) == kMagenta);
       if (hits) rows.append(y);
       if (hits > 1) return QList<int>{-1};  // two pixels on one row of a steep line
     }

@@ -17,7 +17,9 @@ SlotPointers PointersOf(TMainForm& form, int slot) {
   return {form.PanelShapes[slot], form.PanelImages[slot], form.PanelLabels[slot]};
 }
 
-QImage Picture(TMainForm& form, int slot) { return form.PanelImages[slot]->canvas().Image().copy(); }
+QImage Picture(TMainForm& form, int slot) {
+  return form.PanelImages[slot]->canvas().Image().copy();
+}
 
 // Columns 41..378 now hold what columns 42..379 held: one advance, history kept.
 bool ShiftedByOne(const QImage& before, const QImage& after) {

@@ -89,7 +89,8 @@ void Canvas::LineTo(int x, int y) {
   if (m == 0) {
     if (lowOffset > 0 || highOffset < 0) return;
   } else {
-    // offset(i) >= a  <=>  i >= ceil((2na - n) / 2m);  offset(i) <= b  <=>  i < ceil((2n(b+1) - n) / 2m)
+    // offset(i) >= a  <=>  i >= ceil((2na - n) / 2m);  offset(i) <= b  <=>  i < ceil((2n(b+1) - n)
+    // / 2m)
     first = std::max(first, CeilDiv(Wide{2} * n * lowOffset - n, Wide{2} * m));
     last = std::min(last, CeilDiv(Wide{2} * n * (highOffset + 1) - n, Wide{2} * m));
   }

@@ -15,7 +15,9 @@ QRgb ToRgb(TColor color) {
   return qRgb(c.red(), c.green(), c.blue());
 }
 
-int Mix(int from, int to, double t) { return static_cast<int>(std::lround(from + (to - from) * t)); }
+int Mix(int from, int to, double t) {
+  return static_cast<int>(std::lround(from + (to - from) * t));
+}
 
 QRgb Blend(TColor from, TColor to, double t) {
   const QColor a = ToQColor(from);
@@ -30,8 +32,8 @@ bool IsVerticalLine(int x, int y) {
 }
 
 bool IsHorizontalLine(int x, int y) {
-  return x >= kAxisColumn && x <= kBorderColumn && (y == 20 || y == 40 || y == 60 || y == 80 ||
-                                                     y == kBaseRow);
+  return x >= kAxisColumn && x <= kBorderColumn &&
+         (y == 20 || y == 40 || y == 60 || y == 80 || y == kBaseRow);
 }
 
 }  // namespace
@@ -63,8 +65,10 @@ QImage DrawGraphTemplate() {
     for (int x = kAxisColumn; x <= kBorderColumn; ++x) {
       const bool vertical = IsVerticalLine(x, y);
       const bool horizontal = IsHorizontalLine(x, y);
-      if (vertical && horizontal) set(x, y, ToRgb(kGraphGridCrossColor));
-      else if (vertical || horizontal) set(x, y, ToRgb(kGraphGridColor));
+      if (vertical && horizontal)
+        set(x, y, ToRgb(kGraphGridCrossColor));
+      else if (vertical || horizontal)
+        set(x, y, ToRgb(kGraphGridColor));
     }
   }
 
@@ -96,8 +100,8 @@ QImage DrawGraphTemplate() {
 }
 
 QVector<QImage> DrawRecordStateIcons() {
-  const TColor colors[] = {RgbToTColor(0, 0, 255), RgbToTColor(255, 0, 255),
-                           RgbToTColor(0, 192, 0), RgbToTColor(255, 0, 0)};
+  const TColor colors[] = {RgbToTColor(0, 0, 255), RgbToTColor(255, 0, 255), RgbToTColor(0, 192, 0),
+                           RgbToTColor(255, 0, 0)};
   QVector<QImage> icons;
   for (const TColor color : colors) {
     QImage icon(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -107,8 +111,8 @@ QVector<QImage> DrawRecordStateIcons() {
         // A ball of radius 7 with a soft edge, lit from the upper left.
         const double d = std::hypot(x + 0.5 - 8.0, y + 0.5 - 8.0);
         const double coverage = std::clamp(7.0 - d + 0.5, 0.0, 1.0);
-        const double light = std::clamp(1.0 - std::hypot(x + 0.5 - 5.5, y + 0.5 - 5.0) / 4.5,
-                                        0.0, 1.0) * 0.8;
+        const double light =
+            std::clamp(1.0 - std::hypot(x + 0.5 - 5.5, y + 0.5 - 5.0) / 4.5, 0.0, 1.0) * 0.8;
         const double shade = 0.55 + 0.45 * std::clamp(1.0 - d / 8.0, 0.0, 1.0);
         auto channel = [&](int value) {
           const double lit = value * shade + (255 - value * shade) * light;
