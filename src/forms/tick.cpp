@@ -25,7 +25,7 @@ void TMainForm::TimerScrollTimer() {
     QLabel* label = PanelLabels[k.Slot];
     label->move(k.CaptionLeft, label->y());
     AdvanceGraph(kind);
-    SetLabelText(label, CaptionText(kind));
+    SetCaptionText(label, CaptionText(kind));
     LimitTest(kind);
     PanelImages[k.Slot]->Flush();
   }

@@ -1,5 +1,6 @@
 #include "forms/widgets.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -128,4 +129,13 @@ void SetLabelText(QLabel* label, const QString& text) {
   if (label->text() == text) return;
   label->setText(text);
   label->adjustSize();
+}
+
+void SetCaptionText(QLabel* label, const QString& text) {
+  if (label->text() == text) return;
+  label->setText(text);
+  // Caption labels have no frame, margin or indent, so their size is the text's advance; asking
+  // the font directly costs a fraction of a full size hint, and every tick rewrites them.
+  const QFontMetrics metrics(label->font());
+  label->resize(metrics.horizontalAdvance(text) + 1, metrics.height());
 }

@@ -55,25 +55,34 @@ geometry
 [ "$wh" = 524 ] || fail "showing PageFile gave height $wh"
 shot page-file-shown
 
-# 4. Record a few seconds and compare with /proc/meminfo read meanwhile.
+# 4. Record a few seconds; meanwhile /proc/meminfo is read five times a second, so each record
+# line can be compared with the figures of its own second.
+samples="$out/meminfo-samples.txt"
+( while :; do
+    printf '%s %s\n' "$(date +%H:%M:%S)" "$(awk '/MemAvailable/{print int($2 / 1024)}' /proc/meminfo)"
+    sleep 0.2
+  done ) >"$samples" &
+sampler=$!
 menu Down Down Down Return
-expected=()
-for _ in 1 2 3 4; do
-  expected+=("$(awk '/MemAvailable/{print int($2 / 1024)}' /proc/meminfo)")
-  sleep 1
-done
+sleep 4
 shot recording
 menu Down Down Down Return
+kill "$sampler"
 record=$(ls "$dir"/Record/*.dat 2>/dev/null | head -n 1)
 [ -n "$record" ] || fail "no record file"
 lines=$(wc -l <"$record")
 [ "$lines" -ge 3 ] || fail "only $lines record lines"
 cp "$record" "$out/"
-tr -d '\r' <"$record" | awk -v want="${expected[*]}" '
-  BEGIN { n = split(want, w, " ") }
-  NF != 7 || $1 !~ /^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$/ { bad = 1 }
-  { d = $3 - w[1]; if (d < 0) d = -d; if (d > 16) far = 1 }
-  END { exit bad ? 1 : (far ? 2 : 0) }' || fail "record lines do not match the memory figures"
+# Every line: seven fields, a 24-hour time, and a physical free figure within 8 MB of a reading
+# taken in the same second (or the one next to it).
+tr -d '\r' <"$record" | awk -v samples="$samples" '
+  function t(s, a) { split(s, a, ":"); return a[1] * 3600 + a[2] * 60 + a[3] }
+  BEGIN { while ((getline line < samples) > 0) { split(line, f, " "); n++; at[n] = t(f[1]); mb[n] = f[2] } }
+  NF != 7 || $1 !~ /^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$/ { print "bad line: " $0; bad = 1; next }
+  { best = 1e9; s = t($1)
+    for (i = 1; i <= n; i++) if (at[i] >= s - 1 && at[i] <= s + 1) { d = $3 - mb[i]; if (d < 0) d = -d; if (d < best) best = d }
+    if (best > 8) { print "line " $0 " is " best " MB from every reading of its second"; bad = 1 } }
+  END { exit bad }' || fail "record lines do not match the memory figures"
 grep -c $'\r$' "$record" | grep -qx "$lines" || fail "record lines do not end in CR LF"
 
 # 5. Play it back: the icons turn green, and the playback ends by itself.
@@ -91,21 +100,19 @@ echo "record icon while playing $playing, after $idle"
 menu Down Right Down Return
 sleep 1.2
 shot russian
-for dialog in "Информация О Дисках:Down Down Down Down Down Down Return" \
-              "Настройки:Down Down Down Down Down Down Down Return" \
-              "О Программе:Up Up Return"; do
-  name=${dialog%%:*}
-  read -r -a keys <<<"${dialog#*:}"
+# Each dialog closes with its OK or Cancel button (left, top of the button inside the dialog).
+for dialog in "Информация О Дисках:102 234:Down Down Down Down Down Down Return" \
+              "Настройки:240 490:Down Down Down Down Down Down Down Return" \
+              "О Программе:77 171:Up Up Return"; do
+  IFS=: read -r name button keys <<<"$dialog"
+  read -r -a keys <<<"$keys"
+  read -r bx by <<<"$button"
   menu "${keys[@]}"
   d=$(x11_wait_window "$name") || fail "dialog $name did not open"
+  sleep 0.3
   shot "dialog-$(echo "$name" | tr ' ' '_')"
-  if [ "$name" = "Настройки" ]; then
-    # Escape is swallowed by the edit fields' filter there: Cancel closes it.
-    read -r dx dy _ _ < <(x11_geometry "$d")
-    xdotool mousemove $((dx + 240)) $((dy + 490)) click 1
-  else
-    xdotool key --window "$d" Escape
-  fi
+  read -r dx dy _ _ < <(x11_geometry "$d")
+  xdotool mousemove $((dx + bx)) $((dy + by)) click 1
   wait_gone "$name" || fail "dialog $name did not close"
 done
 
@@ -122,11 +129,11 @@ wait_gone "Настройки" || fail "OK did not close the Options dialog"
 grep -q '^Frequency=500' "$ini" || fail "OK did not save the new frequency: $(grep Frequency "$ini")"
 
 # 8. Minimise to the tray and restore with a click on the tray icon.
-geometry
-xdotool mousemove $((wx + 405)) $((wy + 15)) click 1
-wait_gone Kestrova || fail "the window did not go to the tray"
+app_minimise "$win" || fail "the window did not go to the tray"
 shot in-tray
-read -r ix iy iw ih < <(x11_geometry "$(xwininfo -children -id "$trayer_id" | awk '/^ +0x/{print $1; exit}')")
+icon=$(tray_icon_window)
+[ -n "$icon" ] || fail "no icon docked in the tray"
+read -r ix iy iw ih < <(x11_geometry "$icon")
 xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
 win=$(x11_wait_window Kestrova) || fail "a click on the tray icon did not restore the window"
 sleep 0.5

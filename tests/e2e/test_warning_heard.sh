@@ -29,10 +29,7 @@ printf '[Options]\nPhysMemory=%s\nStayOnTop=0\n' "$limit" >"$dir/options.ini"
 app_pid=$!
 win=$(x11_wait_window Kestrova) || fail "no window"
 sleep 1.5
-read -r wx wy _ _ < <(x11_geometry "$win")
-xdotool mousemove $((wx + 405)) $((wy + 15)) click 1
-sleep 0.5
-xdotool search --onlyvisible --name '^Kestrova$' >/dev/null 2>&1 && fail "the window did not go to the tray"
+app_minimise "$win" || fail "the window did not go to the tray"
 
 # Another program has the focus.
 xclock -title other-window >/dev/null 2>&1 &
@@ -53,8 +50,7 @@ echo "captured RMS amplitude $rms"
 awk -v r="${rms:-0}" 'BEGIN{exit !(r > 0.005)}' || fail "the warning was silent (RMS $rms)"
 
 # Still above the limit: hiding again brings no second warning.
-read -r wx wy _ _ < <(x11_geometry "$win")
-xdotool mousemove $((wx + 405)) $((wy + 15)) click 1
+app_minimise "$win" || fail "the window did not go back to the tray"
 xdotool windowfocus "$other"
 quiet_from=$(pulse_mark 0.3)
 sleep 3

@@ -18,14 +18,13 @@ read -r x y w h < <(x11_geometry "$win")
 echo "window $win at $x,$y size ${w}x$h"
 [ "$w" = 443 ] || fail "width is $w, not 443"
 # A first start shows the three kinds.
-[ "$h" = 524 ] || [ -n "${SKIP_HEIGHT:-}" ] || fail "height is $h, not 524"
+[ "$h" = 524 ] || fail "height is $h, not 524"
 # Frameless: the window asks for no decorations.
 hints=$(xprop -id "$win" _MOTIF_WM_HINTS | sed 's/.*= //')
 [ "$(echo "$hints" | cut -d, -f3 | tr -d ' ')" = 0x0 ] || fail "window is not frameless: $hints"
 # The tray icon docked: the tray host holds an embedded client window.
 [ -n "${trayer_id:-}" ] || fail "no tray host"
-docked=$(xwininfo -children -id "$trayer_id" 2>/dev/null | grep -cE '^\s+0x' || true)
-[ "$docked" -ge 1 ] || fail "no icon docked in the tray"
+[ -n "$(tray_icon_window)" ] || fail "no icon docked in the tray"
 x11_screenshot "$out/window.png"
 [ -f "$dir/options.ini" ] || fail "settings file was not created beside the program"
 kill -0 "$app_pid" 2>/dev/null || fail "program exited early: $(cat "$out/program.log")"

@@ -23,7 +23,8 @@ x11_start() {
     # The tray host owns the system-tray selection once it is ready.
     for _ in $(seq 1 100); do
       xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
-      trayer_id=$(xdotool search --class trayer 2>/dev/null | head -n 1)
+      # trayer's panel window is where the icons dock.
+      trayer_id=$(xdotool search --classname '^panel$' 2>/dev/null | head -n 1)
       [ -n "$trayer_id" ] && break
       sleep 0.05
     done
@@ -71,4 +72,24 @@ app_prepare() {
 fail() {
   echo "FAIL: $*"
   exit 1
+}
+
+# Clicks the window's Minimize button until the window is hidden (a click that lands while the
+# program is still busy starting can be lost).
+app_minimise() {
+  local win=$1 x y
+  for _ in 1 2 3; do
+    read -r x y _ _ < <(x11_geometry "$win")
+    xdotool mousemove $((x + 405)) $((y + 15)) click 1
+    for _ in $(seq 1 20); do
+      xdotool search --onlyvisible --name '^Kestrova$' >/dev/null 2>&1 || return 0
+      sleep 0.05
+    done
+  done
+  return 1
+}
+
+# Prints the id of the program's icon window docked in the tray host, if it is docked.
+tray_icon_window() {
+  xwininfo -tree -id "$trayer_id" 2>/dev/null | awk '/"Kestrova"/{print $1; exit}'
 }
