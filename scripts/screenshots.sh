@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots: the real window under Xvfb in English and in Russian.
 # Usage: scripts/screenshots.sh [build/kestrova] [docs]
-set -euo pipefail
+set -uo pipefail
 binary=${1:-build/kestrova}
 out=${2:-docs}
 mkdir -p "$out"

@@ -136,6 +136,16 @@ void SetCaptionText(QLabel* label, const QString& text) {
   label->setText(text);
   // Caption labels have no frame, margin or indent, so their size is the text's advance; asking
   // the font directly costs a fraction of a full size hint, and every tick rewrites them.
-  const QFontMetrics metrics(label->font());
-  label->resize(metrics.horizontalAdvance(text) + 1, metrics.height());
+  QFont font = label->font();
+  font.setStretch(QFont::AnyStretch);
+  int width = QFontMetrics(font).horizontalAdvance(text);
+  // Today's fonts are wider than the ones the window was laid out for, and today's memory
+  // sizes have more digits: a caption that would run off the window is set narrower instead.
+  const int room = label->parentWidget() ? label->parentWidget()->width() - label->x() - 3 : width;
+  if (width > room && width > 0) {
+    font.setStretch(std::max(60, 100 * room / width));
+    width = QFontMetrics(font).horizontalAdvance(text);
+  }
+  if (font != label->font()) label->setFont(font);
+  label->resize(width + 1, QFontMetrics(font).height());
 }
