@@ -60,11 +60,16 @@ CONF
   HOME="$gk" gkrellm >/dev/null 2>&1 &
   pids+=($!) names+=(gkrellm)
 
+  # Start-up is not part of the steady cost: count from a few seconds in.
+  sleep 5
+  start=()
+  for pid in "${pids[@]}"; do start+=("$(cpu_seconds "$pid")"); done
   sleep "$seconds"
   for i in "${!pids[@]}"; do
     pid=${pids[$i]}
     if kill -0 "$pid" 2>/dev/null; then
-      printf '%-10s %-9s %12s %10s\n' "${names[$i]}" "${interval}ms" "$(cpu_seconds "$pid")" "$(rss_mb "$pid")"
+      used=$(awk -v a="${start[$i]}" -v b="$(cpu_seconds "$pid")" 'BEGIN{printf "%.2f", b - a}')
+      printf '%-10s %-9s %12s %10s\n' "${names[$i]}" "${interval}ms" "$used" "$(rss_mb "$pid")"
       kill "$pid" 2>/dev/null
     else
       printf '%-10s %-9s %12s %10s\n' "${names[$i]}" "${interval}ms" "exited" "-"
