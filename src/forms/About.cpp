@@ -11,24 +11,10 @@ const QString TAboutForm::kMailAddress = QStringLiteral("kestrova@example.org");
 
 namespace {
 
-const QColor kFrameColor(128, 128, 128);
 const QColor kLinkColor(0, 0, 255);
 const QColor kLinkHoverColor(128, 0, 128);
 constexpr int kLinkLeft = 65;
 constexpr int kLinkHoverLeft = 46;
-
-ShapeControl* Frame(QWidget* parent, QRect geometry) {
-  auto* shape = new ShapeControl(parent, ShapeControl::Kind::Rectangle, geometry);
-  shape->SetPenColor(kFrameColor);
-  shape->SetBrushColor(QColor());
-  return shape;
-}
-
-SpeedButton* CaptionButton(QWidget* parent, QRect geometry) {
-  auto* button = new SpeedButton(parent, geometry);
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
-}
 
 // The panel's labels show the panel through them, like the logo does.
 QLabel* PanelLabel(QWidget* panel, int left, int top, const QString& text) {
@@ -73,12 +59,12 @@ void TAboutForm::BuildControls() {
   // panel and the dialog do, the logo, the other labels and the buttons do not.
   setMouseTracking(true);
 
-  Shape1 = Frame(this, QRect(26, 160, 107, 22));
-  SpeedButtonA_Ok = CaptionButton(this, QRect(27, 161, 105, 20));
+  Shape1 = MakeShape(this, QRect(26, 160, 107, 22), kFrameGrey);
+  SpeedButtonA_Ok = MakeButton(this, QRect(27, 161, 105, 20));
   SpeedButtonA_Ok->setText(QStringLiteral("OK"));
   connect(SpeedButtonA_Ok, &QAbstractButton::clicked, this, &TAboutForm::SpeedButtonA_OkClick);
-  Shape7 = Frame(this, QRect(164, 160, 107, 22));
-  SpeedButtonHelp = CaptionButton(this, QRect(165, 161, 105, 20));
+  Shape7 = MakeShape(this, QRect(164, 160, 107, 22), kFrameGrey);
+  SpeedButtonHelp = MakeButton(this, QRect(165, 161, 105, 20));
   connect(SpeedButtonHelp, &QAbstractButton::clicked, this, &TAboutForm::SpeedButtonHelpClick);
 
   Panel = new QFrame(this);

@@ -10,7 +10,6 @@
 namespace {
 
 const QColor kValueColor(0, 0, 255);
-const QColor kFrameColor(128, 128, 128);
 // Right edge of the space the value labels may use: inside the bevel around the upper area.
 constexpr int kValuesRight = 333;
 constexpr int kValueGap = 4;
@@ -23,19 +22,6 @@ QLabel* ValueLabel(QWidget* parent, int left, int top) {
   palette.setColor(QPalette::WindowText, kValueColor);
   label->setPalette(palette);
   return label;
-}
-
-ShapeControl* Frame(QWidget* parent, QRect geometry) {
-  auto* shape = new ShapeControl(parent, ShapeControl::Kind::Rectangle, geometry);
-  shape->SetPenColor(kFrameColor);
-  shape->SetBrushColor(QColor());
-  return shape;
-}
-
-SpeedButton* CaptionButton(QWidget* parent, QRect geometry) {
-  auto* button = new SpeedButton(parent, geometry);
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
 }
 
 }  // namespace
@@ -75,7 +61,7 @@ void TFormDrive::BuildControls() {
   Bevel1->setLineWidth(1);
   Bevel1->setGeometry(8, 8, 329, 201);
 
-  Shape1 = Frame(this, QRect(15, 15, 139, 187));
+  Shape1 = MakeShape(this, QRect(15, 15, 139, 187), kFrameGrey);
   TreeView = new QTreeWidget(this);
   TreeView->setGeometry(16, 16, 137, 185);
   TreeView->setFrameShape(QFrame::NoFrame);
@@ -113,12 +99,12 @@ void TFormDrive::BuildControls() {
   LabelCapacity = MakeLabel(this, 176, 160);
   LabelCapacity1 = ValueLabel(this, 248, 160);
 
-  Shape2 = Frame(this, QRect(51, 223, 107, 22));
-  SpeedButtonOk = CaptionButton(this, QRect(52, 224, 105, 20));
+  Shape2 = MakeShape(this, QRect(51, 223, 107, 22), kFrameGrey);
+  SpeedButtonOk = MakeButton(this, QRect(52, 224, 105, 20));
   SpeedButtonOk->setText(QStringLiteral("OK"));
   connect(SpeedButtonOk, &QAbstractButton::clicked, this, &TFormDrive::SpeedButtonOkClick);
-  Shape3 = Frame(this, QRect(187, 223, 107, 22));
-  SpeedButtonSys = CaptionButton(this, QRect(188, 224, 105, 20));
+  Shape3 = MakeShape(this, QRect(187, 223, 107, 22), kFrameGrey);
+  SpeedButtonSys = MakeButton(this, QRect(188, 224, 105, 20));
   connect(SpeedButtonSys, &QAbstractButton::clicked, this, &TFormDrive::SpeedButtonSysClick);
 }
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-const QColor kFrameGrey(128, 128, 128);
 
 // An edit field of the dialog: no border, and the text is not selected when Tab brings the
 // focus (a selection coming back from the context menu is kept, so Copy still works).
@@ -38,20 +37,6 @@ class NumberEdit : public QLineEdit {
     }
   }
 };
-
-ShapeControl* MakeShape(QWidget* parent, QRect geometry, const QColor& pen, const QColor& brush) {
-  auto* shape = new ShapeControl(parent, ShapeControl::Kind::Rectangle, geometry);
-  shape->SetPenColor(pen);
-  shape->SetBrushColor(brush);
-  return shape;
-}
-
-SpeedButton* MakeButton(QWidget* parent, QRect geometry, const QString& caption) {
-  auto* button = new SpeedButton(parent, geometry);
-  button->setText(caption);
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
-}
 
 // The character a key produces, as the old edit control saw it: Ctrl with a letter gives its
 // control character (whatever the window system reports), Backspace, Enter and Escape give

@@ -115,6 +115,20 @@ void SpeedButton::paintEvent(QPaintEvent*) {
   }
 }
 
+ShapeControl* MakeShape(QWidget* parent, QRect geometry, const QColor& pen, const QColor& brush) {
+  auto* shape = new ShapeControl(parent, ShapeControl::Kind::Rectangle, geometry);
+  shape->SetPenColor(pen);
+  shape->SetBrushColor(brush);
+  return shape;
+}
+
+SpeedButton* MakeButton(QWidget* parent, QRect geometry, const QString& caption) {
+  auto* button = new SpeedButton(parent, geometry);
+  button->setText(caption);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
 QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setAutoFillBackground(true);

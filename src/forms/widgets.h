@@ -78,6 +78,16 @@ class SpeedButton : public QAbstractButton {
   bool hovered_ = false;
 };
 
+// The dialogs' grey of frames around fields and buttons.
+inline const QColor kFrameGrey{128, 128, 128};
+
+// A rectangle shape with a one-pixel outline; an invalid brush colour draws no fill.
+ShapeControl* MakeShape(QWidget* parent, QRect geometry, const QColor& pen,
+                        const QColor& brush = QColor());
+
+// A flat caption button with the hand-point cursor.
+SpeedButton* MakeButton(QWidget* parent, QRect geometry, const QString& caption = QString());
+
 // A label that paints its own background and sizes itself to its text.
 QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text = QString());
 
