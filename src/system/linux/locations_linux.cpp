@@ -33,7 +33,9 @@ Locations LocationsIn(const QString& folder) {
 // An installed program keeps its files in the user's folders even when it could write beside
 // itself (as root can write to /usr/bin); an unpacked build keeps them beside the executable.
 bool IsInstalled(const QString& exeFolder) {
-  return QDir(exeFolder).canonicalPath() == QDir(QStringLiteral(KESTROVA_BINDIR)).canonicalPath();
+  const QString folder = QDir(exeFolder).canonicalPath();
+  return folder == QDir(QStringLiteral(KESTROVA_BINDIR)).canonicalPath() ||
+         folder.startsWith(QStringLiteral("/usr/")) || folder == QStringLiteral("/bin");
 }
 
 Locations ResolveLocations(const QString& exeFolder) {
