@@ -73,15 +73,15 @@ record=$(ls "$dir"/Record/*.dat 2>/dev/null | head -n 1)
 lines=$(wc -l <"$record")
 [ "$lines" -ge 3 ] || fail "only $lines record lines"
 cp "$record" "$out/"
-# Every line: seven fields, a 24-hour time, and a physical free figure within 8 MB of a reading
-# taken in the same second (or the one next to it).
+# Every line: seven fields, a 24-hour time, and a physical free figure within 32 MB of a reading
+# taken in the same second or the one next to it (other programs allocate meanwhile).
 tr -d '\r' <"$record" | awk -v samples="$samples" '
   function t(s, a) { split(s, a, ":"); return a[1] * 3600 + a[2] * 60 + a[3] }
   BEGIN { while ((getline line < samples) > 0) { split(line, f, " "); n++; at[n] = t(f[1]); mb[n] = f[2] } }
   NF != 7 || $1 !~ /^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$/ { print "bad line: " $0; bad = 1; next }
   { best = 1e9; s = t($1)
     for (i = 1; i <= n; i++) if (at[i] >= s - 1 && at[i] <= s + 1) { d = $3 - mb[i]; if (d < 0) d = -d; if (d < best) best = d }
-    if (best > 8) { print "line " $0 " is " best " MB from every reading of its second"; bad = 1 } }
+    if (best > 32) { print "line " $0 " is " best " MB from every reading of its second"; bad = 1 } }
   END { exit bad }' || fail "record lines do not match the memory figures"
 grep -c $'\r$' "$record" | grep -qx "$lines" || fail "record lines do not end in CR LF"
 

@@ -11,7 +11,7 @@ x11_start() {
   export DISPLAY=":$n"
   Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   x11_pids+=($!)
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 400); do
     xdpyinfo >/dev/null 2>&1 && break
     sleep 0.05
   done
@@ -20,14 +20,14 @@ x11_start() {
     trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \
       --height 24 --transparent false --tint 0x303030 >/dev/null 2>&1 &
     x11_pids+=($!)
-    # The tray host owns the system-tray selection once it is ready.
-    for _ in $(seq 1 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
-      # trayer's panel window is where the icons dock.
+    # The tray host is ready once its panel window exists; a loaded machine may take a while.
+    for _ in $(seq 1 400); do
       trayer_id=$(xdotool search --classname '^panel$' 2>/dev/null | head -n 1)
       [ -n "$trayer_id" ] && break
       sleep 0.05
     done
+    [ -n "$trayer_id" ] || { echo "the tray host did not start"; return 1; }
+    sleep 0.3
   fi
   trap x11_stop EXIT
 }
@@ -40,10 +40,10 @@ x11_stop() {
   wait 2>/dev/null || true
 }
 
-# Prints the id of the first visible window with this exact name, waiting up to 10 s.
+# Prints the id of the first visible window with this exact name, waiting up to 30 s.
 x11_wait_window() {
   local id
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
