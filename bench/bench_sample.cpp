@@ -1,8 +1,6 @@
 // One live memory sample against the raw floor: pread of /proc/meminfo on a kept descriptor
 // plus the parse. Prints both medians and their ratio.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,19 +8,11 @@
 #include <vector>
 
 #include "core/meminfo.h"
+#include "raw_floor.h"
 #include "system/memory_status.h"
 
 namespace {
 
-void BM_RawFloor(benchmark::State& state) {
-  const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
-  char buffer[4096];
-  for (auto _ : state) {
-    const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
-    benchmark::DoNotOptimize(ParseMeminfo(std::string_view(buffer, got > 0 ? got : 0)));
-  }
-  ::close(fd);
-}
 BENCHMARK(BM_RawFloor);
 
 void BM_LiveSample(benchmark::State& state) {
@@ -41,18 +31,13 @@ void TimeOnce(F&& f, std::vector<double>& into) {
 }
 
 void PrintRatio() {
-  const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  RawFloor raw;
   auto status = CreateMemoryStatus();
-  char buffer[4096];
   std::vector<double> floor, live;
   for (int i = 0; i < 20000; ++i) {
-    TimeOnce([&] {
-      const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
-      benchmark::DoNotOptimize(ParseMeminfo(std::string_view(buffer, got > 0 ? got : 0)));
-    }, floor);
+    TimeOnce([&] { benchmark::DoNotOptimize(raw.Read()); }, floor);
     TimeOnce([&] { benchmark::DoNotOptimize(SampleFromBytes(status->Read())); }, live);
   }
-  ::close(fd);
   auto median = [](std::vector<double>& v) {
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];

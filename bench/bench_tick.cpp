@@ -3,8 +3,6 @@
 // plus the parse), in one run. Afterwards prints medians of single calls and checks that the
 // tick leaves no heap block behind: every malloc of the process is counted.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -17,6 +15,7 @@
 
 #include "core/meminfo.h"
 #include "forms/Kestrova_main.h"
+#include "raw_floor.h"
 #include "system/memory_status.h"
 
 // ---- Counting every heap block of the process -----------------------------------------------
@@ -96,15 +95,6 @@ struct Window {
   std::unique_ptr<TMainForm> form;
 };
 
-void BM_RawFloor(benchmark::State& state) {
-  const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
-  char buffer[4096];
-  for (auto _ : state) {
-    const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
-    benchmark::DoNotOptimize(ParseMeminfo(std::string_view(buffer, got > 0 ? got : 0)));
-  }
-  ::close(fd);
-}
 BENCHMARK(BM_RawFloor);
 
 void BM_AdvanceGraph(benchmark::State& state) {
@@ -156,13 +146,8 @@ double MedianMicroseconds(int runs, F&& f) {
 }
 
 void PrintSummary() {
-  const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
-  char buffer[4096];
-  const double floor = MedianMicroseconds(20000, [&] {
-    const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
-    benchmark::DoNotOptimize(ParseMeminfo(std::string_view(buffer, got > 0 ? got : 0)));
-  });
-  ::close(fd);
+  RawFloor raw;
+  const double floor = MedianMicroseconds(20000, [&] { benchmark::DoNotOptimize(raw.Read()); });
   const auto memory = CreateMemoryStatus();
   Window window(memory.get());
   TMainForm& form = *window.form;

@@ -196,6 +196,7 @@ class TMainForm : public QWidget {
   void ViewItemClick(MemoryKind kind);
   void GraphImageMouseDown(Qt::MouseButton button);
   void FreePanels();
+  void FreeSlot(int slot);
   void DrawRecordStateIcons(int icon);  // on every slot at (383, 3)
 
   // graph.cpp

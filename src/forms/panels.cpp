@@ -114,15 +114,7 @@ void TMainForm::RemoveKind(MemoryKind kind) {
     j.TemplateColumn = 41;
     PanelImages[slot]->Flush();
   }
-  const int last = LastSlot;
-  delete PanelShapes[last];
-  PanelShapes[last] = nullptr;
-  delete PanelImages[last];
-  PanelImages[last] = nullptr;
-  delete PanelLabels[last];
-  PanelLabels[last] = nullptr;
-  delete PanelTimeStrips[last];
-  PanelTimeStrips[last] = nullptr;
+  FreeSlot(LastSlot);
   LastSlot = LastSlot - 1;
   k.Shown = false;
   NextPanelTop = NextPanelTop - kPanelStep;
@@ -153,16 +145,19 @@ void TMainForm::GraphImageMouseDown(Qt::MouseButton button) {
 void TMainForm::FreePanels() {
   // Slots above LastSlot are always empty (a removed slot's entries are cleared), so going over
   // all three frees exactly slots LastSlot..0.
-  for (int slot = 2; slot >= 0; --slot) {
-    delete PanelShapes[slot];
-    PanelShapes[slot] = nullptr;
-    delete PanelImages[slot];
-    PanelImages[slot] = nullptr;
-    delete PanelLabels[slot];
-    PanelLabels[slot] = nullptr;
-    delete PanelTimeStrips[slot];
-    PanelTimeStrips[slot] = nullptr;
-  }
+  for (int slot = 2; slot >= 0; --slot) FreeSlot(slot);
+}
+
+void TMainForm::FreeSlot(int slot) {
+  // Frame, graph image, label, time strip, in this order; an emptied entry is never used again.
+  delete PanelShapes[slot];
+  PanelShapes[slot] = nullptr;
+  delete PanelImages[slot];
+  PanelImages[slot] = nullptr;
+  delete PanelLabels[slot];
+  PanelLabels[slot] = nullptr;
+  delete PanelTimeStrips[slot];
+  PanelTimeStrips[slot] = nullptr;
 }
 
 void TMainForm::DrawRecordStateIcons(int icon) {
