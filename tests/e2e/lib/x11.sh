@@ -4,13 +4,19 @@
 x11_pids=()
 
 x11_start() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  export DISPLAY=":$n"
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and reports it, so tests started at the same time never
+  # race for one number.
+  local fd_file
+  fd_file=$(mktemp)
+  Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$fd_file" 2>/dev/null &
   x11_pids+=($!)
+  for _ in $(seq 1 400); do
+    [ -s "$fd_file" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -n 1 "$fd_file" | tr -dc 0-9)"
+  rm -f "$fd_file"
+  [ "$DISPLAY" != ":" ] || { echo "Xvfb did not start"; return 1; }
   for _ in $(seq 1 400); do
     xdpyinfo >/dev/null 2>&1 && break
     sleep 0.05
