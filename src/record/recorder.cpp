@@ -105,7 +105,9 @@ RecorderArguments ParseRecorderArguments(const QStringList& arguments) {
       value = arguments[++i];
       hasValue = true;
     }
-    if (is("-h", "--help")) {
+    if (hasValue && (is("-h", "--help") || is("-V", "--version"))) {
+      fail(QStringLiteral("option '%1' takes no value").arg(option));
+    } else if (is("-h", "--help")) {
       parsed.Help = true;
     } else if (is("-V", "--version")) {
       parsed.Version = true;
@@ -131,8 +133,6 @@ RecorderArguments ParseRecorderArguments(const QStringList& arguments) {
     } else if (is(nullptr, "--meminfo")) {
       if (value.isEmpty()) fail(QStringLiteral("--meminfo needs a file name"));
       parsed.Options.MeminfoPath = value.toStdString();
-    } else if (hasValue) {
-      fail(QStringLiteral("option '%1' takes no value").arg(option));
     } else if (option.startsWith(QLatin1Char('-'))) {
       fail(QStringLiteral("unknown option '%1'").arg(option));
     } else {
