@@ -12,7 +12,9 @@ recorder="$build/kestrova-record"
 sadc=$(ls /usr/lib/sysstat/sadc /usr/lib64/sa/sadc 2>/dev/null | head -n 1)
 command -v atop >/dev/null && [ -n "$sadc" ] || { echo "recorder.sh: needs sysstat and atop (scripts/install-deps)" >&2; exit 1; }
 
-cpu_seconds() { awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) / hz}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# Time on a CPU in nanoseconds from the scheduler: the clock ticks of /proc/PID/stat are too
+# coarse for a process that runs for microseconds a second.
+cpu_seconds() { awk '{printf "%.6f", $1 / 1e9}' "/proc/$1/schedstat" 2>/dev/null || echo 0; }
 kb() { awk -v k="$2" '$1 == k":" {print $2}' "/proc/$1/$3" 2>/dev/null || echo 0; }
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 mb() { awk -v k="$1" 'BEGIN{printf "%.1f", k / 1024}'; }
@@ -48,7 +50,7 @@ for interval in 1000 50; do
       echo "| ${names[$i]} | ${periods[$i]} ms | exited | | | | |"
       continue
     fi
-    cpu=$(awk -v a="${start[$i]}" -v b="$(cpu_seconds "$pid")" 'BEGIN{printf "%.2f", b - a}')
+    cpu=$(awk -v a="${start[$i]}" -v b="$(cpu_seconds "$pid")" 'BEGIN{printf "%.4f", b - a}')
     rss=$(kb "$pid" VmRSS status) pss=$(kb "$pid" Pss smaps_rollup)
     private=$(( $(kb "$pid" Private_Clean smaps_rollup) + $(kb "$pid" Private_Dirty smaps_rollup) ))
     per=$(awk -v a="${bytes[$i]}" -v b="$(size "${files[$i]}")" -v s="$seconds" -v p="${periods[$i]}" \
