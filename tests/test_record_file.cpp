@@ -78,12 +78,14 @@ void TestRecordFile::formatLine() {
   // The recorder without the window formats into its own buffer: the same bytes.
   char buffer[kRecordLineCapacity];
   const QByteArray latin = time.toLatin1();
-  const size_t length = FormatRecordLine(buffer, std::string_view(latin.constData(), latin.size()), sample);
+  const size_t length =
+      FormatRecordLine(buffer, std::string_view(latin.constData(), latin.size()), sample);
   QTEST(QByteArray(buffer, qsizetype(length)), "line");
   char timeBuffer[8];
   const QTime clock = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
-  QCOMPARE(QString::fromLatin1(RecordTimeText(clock.hour(), clock.minute(), clock.second(), timeBuffer)),
-           time);
+  QCOMPARE(
+      QString::fromLatin1(RecordTimeText(clock.hour(), clock.minute(), clock.second(), timeBuffer)),
+      time);
 }
 
 void TestRecordFile::fileName_data() {
@@ -101,8 +103,8 @@ void TestRecordFile::fileName_data() {
   QTest::newRow("midnight") << QLocale(QLocale::Russian, QLocale::Russia) << QTime(0, 0, 0)
                             << QStringLiteral("08.11.2004-00_00_00.dat");
   // The C locale's own short date would give "8 Nov 2004", blanks and an English month.
-  QTest::newRow("C locale: numeric day first") << QLocale::c() << QTime(14, 5, 9)
-                                               << QStringLiteral("08.11.2004-14_05_09.dat");
+  QTest::newRow("C locale: numeric day first")
+      << QLocale::c() << QTime(14, 5, 9) << QStringLiteral("08.11.2004-14_05_09.dat");
   QTest::newRow("POSIX locale") << QLocale(QStringLiteral("POSIX")) << QTime(2, 3, 4)
                                 << QStringLiteral("08.11.2004-02_03_04.dat");
   QTest::newRow("C.UTF-8 locale") << QLocale(QStringLiteral("C.UTF-8")) << QTime(2, 3, 4)

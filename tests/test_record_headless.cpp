@@ -48,7 +48,8 @@ const QByteArray kMeminfo =
     "Buffers:           12345 kB\nSwapTotal:       4194304 kB\nSwapFree:        3145728 kB\n";
 const QString kFixtureValues = QStringLiteral("8192 2048 4096 3072 12288 5120");
 // Every line a recording of the fixture may hold, and nothing else.
-const QRegularExpression kWholeLine(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d 8192 2048 4096 3072 12288 5120$"));
+const QRegularExpression kWholeLine(
+    QStringLiteral("^\\d\\d:\\d\\d:\\d\\d 8192 2048 4096 3072 12288 5120$"));
 
 struct Run {
   int exitCode = -1;
@@ -86,7 +87,8 @@ QByteArray ReadAll(const QString& path) {
 QStringList WholeLines(const QByteArray& content, QString* problem) {
   if (content.isEmpty()) return {};
   if (!content.endsWith("\r\n")) {
-    *problem = QStringLiteral("the file does not end in CR LF: ") + QString::fromLatin1(content.right(60));
+    *problem =
+        QStringLiteral("the file does not end in CR LF: ") + QString::fromLatin1(content.right(60));
     return {};
   }
   const QStringList lines = QString::fromLatin1(content.chopped(2)).split(QStringLiteral("\r\n"));
@@ -185,7 +187,8 @@ void TestRecordHeadless::helpAndVersion() {
 void TestRecordHeadless::badArguments_data() {
   QTest::addColumn<QStringList>("arguments");
   QTest::addColumn<QString>("message");
-  QTest::newRow("interval below 50") << QStringList{"--interval", "49"} << "must be 50 to 60000 ms, not 49";
+  QTest::newRow("interval below 50")
+      << QStringList{"--interval", "49"} << "must be 50 to 60000 ms, not 49";
   QTest::newRow("interval above 60000") << QStringList{"-i", "60001"} << "must be 50 to 60000 ms";
   QTest::newRow("interval not a number") << QStringList{"--interval=fast"} << "not 'fast'";
   QTest::newRow("negative interval") << QStringList{"--interval", "-100"} << "not '-100'";
@@ -196,7 +199,8 @@ void TestRecordHeadless::badArguments_data() {
   QTest::newRow("unknown option") << QStringList{"--colour"} << "unknown option '--colour'";
   QTest::newRow("stray argument") << QStringList{"out.dat"} << "unexpected argument 'out.dat'";
   QTest::newRow("value for a flag") << QStringList{"--help=yes"} << "takes no value";
-  QTest::newRow("unknown option with a value") << QStringList{"--colour=red"} << "unknown option '--colour'";
+  QTest::newRow("unknown option with a value")
+      << QStringList{"--colour=red"} << "unknown option '--colour'";
 }
 
 void TestRecordHeadless::badArguments() {
@@ -232,7 +236,8 @@ void TestRecordHeadless::unwritableOutputAtStart() {
   timer.start();
   const Run run = RunRecorder({QStringLiteral("-o"), path, QStringLiteral("--meminfo"), meminfo_});
   QCOMPARE(run.exitCode, 1);
-  QVERIFY2(run.err.contains(QStringLiteral("cannot write to %1: %2").arg(path, qt_error_string(errorNumber))),
+  QVERIFY2(run.err.contains(
+               QStringLiteral("cannot write to %1: %2").arg(path, qt_error_string(errorNumber))),
            qPrintable(run.err));
   // At once, not after a first interval.
   QVERIFY(timer.elapsed() < 5000);
@@ -242,10 +247,10 @@ void TestRecordHeadless::recordsForTheDurationAndPlaysBack() {
   const QString path = dir_.filePath(QStringLiteral("duration.dat"));
   QElapsedTimer timer;
   timer.start();
-  const Run run = RunRecorder({QStringLiteral("--interval"), QStringLiteral("100"),
-                               QStringLiteral("--duration"), QStringLiteral("2"),
-                               QStringLiteral("--output"), path, QStringLiteral("--meminfo"),
-                               meminfo_});
+  const Run run =
+      RunRecorder({QStringLiteral("--interval"), QStringLiteral("100"),
+                   QStringLiteral("--duration"), QStringLiteral("2"), QStringLiteral("--output"),
+                   path, QStringLiteral("--meminfo"), meminfo_});
   const qint64 took = timer.elapsed();
   QCOMPARE(run.exitCode, 0);
   QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
@@ -359,8 +364,10 @@ void TestRecordHeadless::defaultFileIsNamedAsTheWindowNamesIt_data() {
   QTest::addColumn<QString>("date");  // the date part of the name, as a pattern
   QTest::newRow("C") << QStringLiteral("C") << QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}");
   QTest::newRow("POSIX") << QStringLiteral("POSIX") << QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}");
-  QTest::newRow("C.UTF-8") << QStringLiteral("C.UTF-8") << QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}");
-  QTest::newRow("German") << QStringLiteral("de_DE.UTF-8") << QStringLiteral("\\d\\d\\.\\d\\d\\.\\d\\d");
+  QTest::newRow("C.UTF-8") << QStringLiteral("C.UTF-8")
+                           << QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}");
+  QTest::newRow("German") << QStringLiteral("de_DE.UTF-8")
+                          << QStringLiteral("\\d\\d\\.\\d\\d\\.\\d\\d");
   QTest::newRow("US English") << QStringLiteral("en_US.UTF-8")
                               << QStringLiteral("\\d{1,2}\\.\\d{1,2}\\.\\d\\d");
 }
@@ -375,10 +382,12 @@ void TestRecordHeadless::defaultFileIsNamedAsTheWindowNamesIt() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("LC_ALL"), locale);
   env.insert(QStringLiteral("LANG"), locale);
-  const Run run = RunRecorder({QStringLiteral("-d"), QStringLiteral("1"), QStringLiteral("--meminfo"), meminfo_},
-                              20000, env, binary);
+  const Run run = RunRecorder(
+      {QStringLiteral("-d"), QStringLiteral("1"), QStringLiteral("--meminfo"), meminfo_}, 20000,
+      env, binary);
   QCOMPARE(run.exitCode, 0);
-  const QStringList files = QDir(unpacked.filePath(QStringLiteral("Record"))).entryList(QDir::Files);
+  const QStringList files =
+      QDir(unpacked.filePath(QStringLiteral("Record"))).entryList(QDir::Files);
   QCOMPARE(files.size(), 1);
   const QRegularExpression name(QStringLiteral("^%1-\\d\\d_\\d\\d_\\d\\d\\.dat$").arg(date));
   QVERIFY2(name.match(files.first()).hasMatch(), qPrintable(files.first()));
@@ -387,11 +396,11 @@ void TestRecordHeadless::defaultFileIsNamedAsTheWindowNamesIt() {
   const QDate today = QDate::currentDate();
   const QString expectedDate =
       RecordFileName(today, QTime(0, 0), QLocale(locale)).section(QLatin1Char('-'), 0, 0);
-  QVERIFY2(files.first().startsWith(expectedDate + QLatin1Char('-')) ||
-               files.first().startsWith(
-                   RecordFileName(today.addDays(-1), QTime(0, 0), QLocale(locale))
-                       .section(QLatin1Char('-'), 0, 0)),
-           qPrintable(files.first() + QLatin1String(" vs ") + expectedDate));
+  QVERIFY2(
+      files.first().startsWith(expectedDate + QLatin1Char('-')) ||
+          files.first().startsWith(RecordFileName(today.addDays(-1), QTime(0, 0), QLocale(locale))
+                                       .section(QLatin1Char('-'), 0, 0)),
+      qPrintable(files.first() + QLatin1String(" vs ") + expectedDate));
 }
 
 void TestRecordHeadless::newFileWhenTheDateChanges() {
@@ -410,7 +419,8 @@ void TestRecordHeadless::newFileWhenTheDateChanges() {
   QCOMPARE(recorder.Sample(Local(2026, 12, 14, 0, 0, 1)), 0);
   QCOMPARE(recorder.Sample(Local(2027, 12, 14, 0, 0, 1)), 0);  // same day of the year, next year
 
-  const QString first = options.RecordFolder + RecordFileName(QDate(2026, 12, 13), QTime(23, 59, 58));
+  const QString first =
+      options.RecordFolder + RecordFileName(QDate(2026, 12, 13), QTime(23, 59, 58));
   const QString second = options.RecordFolder + RecordFileName(QDate(2026, 12, 14), QTime(0, 0, 0));
   const QString third = options.RecordFolder + RecordFileName(QDate(2027, 12, 14), QTime(0, 0, 1));
   QCOMPARE(started, (QStringList{first, second, third}));
@@ -426,7 +436,7 @@ void TestRecordHeadless::newFileWhenTheDateChanges() {
   QCOMPARE(fixed.Sample(Local(2026, 12, 13, 23, 59, 59)), 0);
   QCOMPARE(fixed.Sample(Local(2026, 12, 14, 0, 0, 0)), 0);
   QCOMPARE(ReadAll(options.Output), QByteArray("23:59:59 8192 2048 4096 3072 12288 5120\r\n"
-                                                "00:00:00 8192 2048 4096 3072 12288 5120\r\n"));
+                                               "00:00:00 8192 2048 4096 3072 12288 5120\r\n"));
 }
 
 void TestRecordHeadless::scheduleKeepsToItsGrid_data() {
@@ -447,7 +457,8 @@ void TestRecordHeadless::scheduleKeepsToItsGrid() {
   QFETCH(int, next);
   using std::chrono::milliseconds;
   const std::chrono::steady_clock::time_point start{std::chrono::hours(1000)};
-  QCOMPARE(NextSampleTime(start, milliseconds(100), start + milliseconds(previous), start + milliseconds(now)),
+  QCOMPARE(NextSampleTime(start, milliseconds(100), start + milliseconds(previous),
+                          start + milliseconds(now)),
            start + milliseconds(next));
 }
 

@@ -64,9 +64,8 @@ QByteArray FormatRecordLine(const QString& timeText, const MemorySample& sample)
 }
 
 QString RecordFileName(const QDate& date, const QTime& time, const QLocale& locale) {
-  QString dateText = locale.language() == QLocale::C
-                         ? date.toString(QStringLiteral("dd.MM.yyyy"))
-                         : locale.toString(date, QLocale::ShortFormat);
+  QString dateText = locale.language() == QLocale::C ? date.toString(QStringLiteral("dd.MM.yyyy"))
+                                                     : locale.toString(date, QLocale::ShortFormat);
   for (QChar& c : dateText) {
     if (CannotBeInFileName(c)) c = QLatin1Char('.');
   }
@@ -110,8 +109,8 @@ int AppendRecordFileLine(const char* nativePath, std::string_view line) {
 }
 
 bool AppendRecordFileLine(const QString& path, const QByteArray& line, QString* error) {
-  const int failure = AppendRecordFileLine(
-      QFile::encodeName(path).constData(), std::string_view(line.constData(), size_t(line.size())));
+  const int failure = AppendRecordFileLine(QFile::encodeName(path).constData(),
+                                           std::string_view(line.constData(), size_t(line.size())));
   if (failure != 0 && error) *error = qt_error_string(failure);
   return failure == 0;
 }

@@ -30,14 +30,26 @@ bool ParseDuration(QString text, qint64& ms) {
   qint64 unit = 1000;
   if (!text.isEmpty()) {
     switch (text.back().toLatin1()) {
-      case 's': unit = 1000; break;
-      case 'm': unit = 60 * 1000; break;
-      case 'h': unit = 3600 * 1000; break;
-      case 'd': unit = 86400 * 1000; break;
-      default: unit = 0; break;
+      case 's':
+        unit = 1000;
+        break;
+      case 'm':
+        unit = 60 * 1000;
+        break;
+      case 'h':
+        unit = 3600 * 1000;
+        break;
+      case 'd':
+        unit = 86400 * 1000;
+        break;
+      default:
+        unit = 0;
+        break;
     }
-    if (unit != 0) text.chop(1);
-    else unit = 1000;
+    if (unit != 0)
+      text.chop(1);
+    else
+      unit = 1000;
   }
   qint64 value = 0;
   // Up to ten years; beyond that the figure is a typing error, not a plan.
@@ -198,7 +210,8 @@ int HeadlessRecorder::Sample(const struct tm& local) {
   // The date lives only in the file name, so a new day needs a new file.
   if (local.tm_year != fileYear_ || local.tm_yday != fileDay_) StartFile(local);
   char timeBuffer[8];
-  const std::string_view time = RecordTimeText(local.tm_hour, local.tm_min, local.tm_sec, timeBuffer);
+  const std::string_view time =
+      RecordTimeText(local.tm_hour, local.tm_min, local.tm_sec, timeBuffer);
   char line[kRecordLineCapacity];
   const size_t length = FormatRecordLine(line, time, sample);
   int failure = AppendRecordFileLine(nativePath_.constData(), std::string_view(line, length));
