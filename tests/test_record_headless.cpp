@@ -221,26 +221,39 @@ void TestRecordHeadless::badArguments() {
 
 void TestRecordHeadless::unwritableOutputAtStart_data() {
   QTest::addColumn<QString>("output");
-  QTest::addColumn<int>("errorNumber");
-  QTest::newRow("missing folder") << QStringLiteral("no/such/folder/r.dat") << ENOENT;
-  QTest::newRow("a folder") << QStringLiteral(".") << EISDIR;
-  QTest::newRow("below a file") << QStringLiteral("meminfo/r.dat") << ENOTDIR;
-  QTest::newRow("full disk") << QStringLiteral("/dev/full") << ENOSPC;
+  QTest::addColumn<QString>("meminfo");
+  QTest::addColumn<QString>("message");
+  auto cannotWrite = [this](const QString& output, int errorNumber) {
+    const QString path = output.startsWith(QLatin1Char('/')) ? output : dir_.filePath(output);
+    return QStringLiteral("cannot write to %1: %2").arg(path, qt_error_string(errorNumber));
+  };
+  QTest::newRow("missing folder") << QStringLiteral("no/such/folder/r.dat") << QString()
+                                  << cannotWrite(QStringLiteral("no/such/folder/r.dat"), ENOENT);
+  QTest::newRow("a folder") << QStringLiteral(".") << QString()
+                            << cannotWrite(QStringLiteral("."), EISDIR);
+  QTest::newRow("below a file") << QStringLiteral("meminfo/r.dat") << QString()
+                                << cannotWrite(QStringLiteral("meminfo/r.dat"), ENOTDIR);
+  QTest::newRow("full disk") << QStringLiteral("/dev/full") << QString()
+                             << cannotWrite(QStringLiteral("/dev/full"), ENOSPC);
+  QTest::newRow("no memory figures")
+      << QStringLiteral("never.dat") << QStringLiteral("/dev/null")
+      << QStringLiteral("cannot read the memory figures from /dev/null");
 }
 
 void TestRecordHeadless::unwritableOutputAtStart() {
   QFETCH(QString, output);
-  QFETCH(int, errorNumber);
+  QFETCH(QString, meminfo);
+  QFETCH(QString, message);
   const QString path = output.startsWith(QLatin1Char('/')) ? output : dir_.filePath(output);
   QElapsedTimer timer;
   timer.start();
-  const Run run = RunRecorder({QStringLiteral("-o"), path, QStringLiteral("--meminfo"), meminfo_});
+  const Run run = RunRecorder({QStringLiteral("-o"), path, QStringLiteral("--meminfo"),
+                               meminfo.isEmpty() ? meminfo_ : meminfo});
   QCOMPARE(run.exitCode, 1);
-  QVERIFY2(run.err.contains(
-               QStringLiteral("cannot write to %1: %2").arg(path, qt_error_string(errorNumber))),
-           qPrintable(run.err));
+  QVERIFY2(run.err.contains(message), qPrintable(run.err));
   // At once, not after a first interval.
   QVERIFY(timer.elapsed() < 5000);
+  if (!meminfo.isEmpty()) QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestRecordHeadless::recordsForTheDurationAndPlaysBack() {

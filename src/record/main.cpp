@@ -2,6 +2,7 @@
 // kestrova-record: Kestrova's recorder without the window, for machines without a desktop.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 
 #include "record/recorder.h"
@@ -10,6 +11,9 @@
 
 int main(int argc, char** argv) {
   IgnoreFileSizeLimitSignal();
+  // A closed stdout (`kestrova-record | head -n 1`) must not end the recording at its next
+  // message: the message is lost, the recording goes on.
+  std::signal(SIGPIPE, SIG_IGN);
   // No application object: the recorder needs no event loop, and the name alone decides the
   // data folder, the same one the window uses.
   QCoreApplication::setApplicationName(QStringLiteral("kestrova"));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QDate>
+#include <QDir>
 #include <QTime>
 #include <cerrno>
 #include <charconv>
@@ -196,8 +197,8 @@ void HeadlessRecorder::StartFile(const struct tm& local) {
     if (newFile_) newFile_(path_);
     return;
   }
-  // The folder may have been removed since the last file; mkdir does nothing if it is there.
-  ::mkdir(nativeFolder_.constData(), 0777);
+  // The folder may not exist yet, or have been removed since the last file.
+  QDir().mkpath(options_.RecordFolder);
   const QDate date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   const QTime time(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
   path_ = options_.RecordFolder + RecordFileName(date, time);
@@ -217,9 +218,11 @@ int HeadlessRecorder::Sample(const struct tm& local) {
   int failure = AppendRecordFileLine(nativePath_.constData(), std::string_view(line, length));
   if (failure == ENOENT && options_.Output.isEmpty()) {
     // The Record folder was removed during the recording: make it again rather than lose the
-    // rest of the day.
-    ::mkdir(nativeFolder_.constData(), 0777);
-    failure = AppendRecordFileLine(nativePath_.constData(), std::string_view(line, length));
+    // rest of the day. When it cannot be made, its reason is the one to report.
+    if (::mkdir(nativeFolder_.constData(), 0777) != 0 && errno != EEXIST)
+      failure = errno;
+    else
+      failure = AppendRecordFileLine(nativePath_.constData(), std::string_view(line, length));
   }
   if (failure == 0)
     ++written_;
@@ -245,6 +248,12 @@ int RunRecorder(const RecorderOptions& options, MemoryStatus& memory, std::FILE*
   sigaddset(&stopSignals, SIGHUP);
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  // A file that is not meminfo at all would give a recording of zeros that looks like one.
+  if (!memory.Read().Valid) {
+    Print(err, QStringLiteral("kestrova-record: cannot read the memory figures from %1")
+                   .arg(QString::fromStdString(options.MeminfoPath)));
+    return 1;
+  }
   const std::chrono::milliseconds interval(options.IntervalMs);
   HeadlessRecorder recorder(options, memory, [out, &options](const QString& path) {
     Print(out, QStringLiteral("kestrova-record: recording to %1 every %2 ms")
