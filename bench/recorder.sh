@@ -26,8 +26,8 @@ trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 echo
 echo "Recording without a window, ${seconds} s each, all three at the same time:"
 echo
-echo "| program | interval | CPU seconds | RSS MB | PSS MB | private MB | bytes per sample |"
-echo "|---|---|---|---|---|---|---|"
+echo "| program | interval | CPU seconds | CPU per sample | RSS MB | PSS MB | private MB | bytes per sample |"
+echo "|---|---|---|---|---|---|---|---|"
 for interval in 1000 50; do
   others=1000  # sadc and atop sample in whole seconds
   rm -f "$work"/*
@@ -47,7 +47,7 @@ for interval in 1000 50; do
   for i in 0 1 2; do
     pid=${pids[$i]}
     if ! kill -0 "$pid" 2>/dev/null; then
-      echo "| ${names[$i]} | ${periods[$i]} ms | exited | | | | |"
+      echo "| ${names[$i]} | ${periods[$i]} ms | exited | | | | | |"
       continue
     fi
     cpu=$(awk -v a="${start[$i]}" -v b="$(cpu_seconds "$pid")" 'BEGIN{printf "%.4f", b - a}')
@@ -55,7 +55,8 @@ for interval in 1000 50; do
     private=$(( $(kb "$pid" Private_Clean smaps_rollup) + $(kb "$pid" Private_Dirty smaps_rollup) ))
     per=$(awk -v a="${bytes[$i]}" -v b="$(size "${files[$i]}")" -v s="$seconds" -v p="${periods[$i]}" \
       'BEGIN{printf "%.0f", (b - a) / (s * 1000 / p)}')
-    echo "| ${names[$i]} | ${periods[$i]} ms | $cpu | $(mb "$rss") | $(mb "$pss") | $(mb "$private") | $per |"
+    each=$(awk -v c="$cpu" -v s="$seconds" -v p="${periods[$i]}" 'BEGIN{printf "%.0f us", c * 1e6 / (s * 1000 / p)}')
+    echo "| ${names[$i]} | ${periods[$i]} ms | $cpu | $each | $(mb "$rss") | $(mb "$pss") | $(mb "$private") | $per |"
   done
   kill "${pids[@]}" 2>/dev/null
   wait "${pids[@]}" 2>/dev/null
