@@ -45,3 +45,4 @@ echo "Whole program, ${SECONDS_PER_RUN:-60} s under Xvfb with a tray host, three
 echo
 bash "$here/program.sh" "$build/kestrova" | awk 'NR == 1 { print "| program | interval | CPU seconds | RSS MB |"; print "|---|---|---|---|"; next }
   { printf "| %s | %s | %s | %s |\n", $1, $2, $3, $4 }'
+bash "$here/recorder.sh" "$build"

@@ -4,6 +4,11 @@ set(KESTROVA_APP_ID io.github.kestrova.Kestrova)
 install(TARGETS kestrova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/ReadMe.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES resources/kestrova.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The recorder without a window, its manual and its systemd user service.
+install(TARGETS kestrova-record RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES resources/kestrova-record.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+configure_file(resources/kestrova-record.service.in ${CMAKE_BINARY_DIR}/kestrova-record.service @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/kestrova-record.service DESTINATION lib/systemd/user)
 install(FILES resources/kestrova.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         RENAME ${KESTROVA_APP_ID}.desktop)
 install(FILES resources/${KESTROVA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

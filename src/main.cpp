@@ -5,8 +5,10 @@
 #include "app/application.h"
 #include "forms/Kestrova_main.h"
 #include "forms/error_box.h"
+#include "system/file_size_limit.h"
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeLimitSignal();
   KestrovaApplication app(argc, argv);
   try {
     const auto memory = CreateMemoryStatus();

@@ -1,6 +1,7 @@
 // The record file on its own: the line and name formats, the append, and the bounded reader.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -50,6 +51,8 @@ class TestRecordFile : public QObject {
   void openAndCloseSetTheFlags();
   void onlyRegularFilesOpen();
   void appendAddsWholeLinesToTheEnd();
+  void appendFailureSaysWhy_data();
+  void appendFailureSaysWhy();
   void appendThatDoesNotFitLeavesNoTornLine();
 };
 
@@ -72,6 +75,17 @@ void TestRecordFile::formatLine() {
   QFETCH(QString, time);
   QFETCH(MemorySample, sample);
   QTEST(FormatRecordLine(time, sample), "line");
+  // The recorder without the window formats into its own buffer: the same bytes.
+  char buffer[kRecordLineCapacity];
+  const QByteArray latin = time.toLatin1();
+  const size_t length =
+      FormatRecordLine(buffer, std::string_view(latin.constData(), latin.size()), sample);
+  QTEST(QByteArray(buffer, qsizetype(length)), "line");
+  char timeBuffer[8];
+  const QTime clock = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
+  QCOMPARE(
+      QString::fromLatin1(RecordTimeText(clock.hour(), clock.minute(), clock.second(), timeBuffer)),
+      time);
 }
 
 void TestRecordFile::fileName_data() {
@@ -88,6 +102,16 @@ void TestRecordFile::fileName_data() {
       << QStringLiteral("11.8.04-23_00_01.dat");
   QTest::newRow("midnight") << QLocale(QLocale::Russian, QLocale::Russia) << QTime(0, 0, 0)
                             << QStringLiteral("08.11.2004-00_00_00.dat");
+  // The C locale's own short date would give "8 Nov 2004", blanks and an English month.
+  QTest::newRow("C locale: numeric day first")
+      << QLocale::c() << QTime(14, 5, 9) << QStringLiteral("08.11.2004-14_05_09.dat");
+  QTest::newRow("POSIX locale") << QLocale(QStringLiteral("POSIX")) << QTime(2, 3, 4)
+                                << QStringLiteral("08.11.2004-02_03_04.dat");
+  QTest::newRow("C.UTF-8 locale") << QLocale(QStringLiteral("C.UTF-8")) << QTime(2, 3, 4)
+                                  << QStringLiteral("08.11.2004-02_03_04.dat");
+  QTest::newRow("other locales keep their short date")
+      << QLocale(QLocale::German, QLocale::Germany) << QTime(14, 5, 9)
+      << QStringLiteral("08.11.04-14_05_09.dat");
 }
 
 void TestRecordFile::fileName() {
@@ -324,8 +348,49 @@ void TestRecordFile::appendAddsWholeLinesToTheEnd() {
   QString error;
   QVERIFY(!AppendRecordFileLine(dir.filePath(QStringLiteral("no/such/r.dat")), "a\r\n", &error));
   QVERIFY(!error.isEmpty());
-  QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("seek")));
   QVERIFY(!AppendRecordFileLine(QStringLiteral("/dev/full"), "a\r\n", &error));
+}
+
+void TestRecordFile::appendFailureSaysWhy_data() {
+  QTest::addColumn<QString>("where");
+  QTest::addColumn<int>("errorNumber");
+  QTest::newRow("full disk") << QStringLiteral("/dev/full") << ENOSPC;
+  QTest::newRow("file size limit") << QStringLiteral("limit") << EFBIG;
+  QTest::newRow("no rights") << QStringLiteral("read-only") << EACCES;
+  QTest::newRow("missing folder") << QStringLiteral("no/such/r.dat") << ENOENT;
+  QTest::newRow("a folder") << QStringLiteral(".") << EISDIR;
+}
+
+void TestRecordFile::appendFailureSaysWhy() {
+  QFETCH(QString, where);
+  QFETCH(int, errorNumber);
+  QTemporaryDir dir;
+  QString path = where.startsWith(QLatin1Char('/')) ? where : dir.filePath(where);
+  const QByteArray line = "14:05:09 1023 412 2462 1875 3485 2287\r\n";
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  if (where == QLatin1String("read-only")) {
+    if (geteuid() == 0) QSKIP("root may write to any file");
+    QVERIFY(AppendRecordFileLine(path, line));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+  } else if (where == QLatin1String("limit")) {
+    path = dir.filePath(QStringLiteral("r.dat"));
+    QVERIFY(AppendRecordFileLine(path, line));
+    rlimit limited = old;
+    limited.rlim_cur = static_cast<rlim_t>(line.size());
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  QString error;
+  const bool appended = AppendRecordFileLine(path, line, &error);
+  const int failure = AppendRecordFileLine(QFile::encodeName(path).constData(),
+                                           std::string_view(line.constData(), line.size()));
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  QVERIFY(!appended);
+  QCOMPARE(failure, errorNumber);
+  // The system's own words for the reason, never Qt's "Unknown error" of a short write.
+  QCOMPARE(error, qt_error_string(errorNumber));
 }
 
 void TestRecordFile::appendThatDoesNotFitLeavesNoTornLine() {

@@ -163,8 +163,6 @@ void TestRecorder::lostLinesAreShown() {
   if (obstacle == QLatin1String("full")) {
     form.RecordClick();
     form.RecordFileName = QStringLiteral("/dev/full");  // every write: no space left
-    for (int i = 0; i < 2; ++i)
-      QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("seek")));
     form.TimerScrollTimer();
     form.TimerScrollTimer();
   } else {

@@ -24,4 +24,11 @@ grep -q '^Categories=System;Monitor;$' "$root/usr/share/applications/io.github.k
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.kestrova.Kestrova.metainfo.xml" \
   >"$out/appstream.log" 2>&1 || fail "AppStream data does not validate: $(cat "$out/appstream.log")"
 man -l "$root/usr/share/man/man1/kestrova.1" >/dev/null 2>&1 || fail "man page does not render"
+# The recorder without a window: binary, manual, and a user service that systemd accepts.
+for f in bin/kestrova-record share/man/man1/kestrova-record.1 lib/systemd/user/kestrova-record.service; do
+  [ -f "$root/usr/$f" ] || fail "missing $f"
+done
+sed "s#=/usr/bin/#=$root/usr/bin/#" "$root/usr/lib/systemd/user/kestrova-record.service" >"$out/kestrova-record.service"
+MANPATH="$root/usr/share/man" systemd-analyze verify "$out/kestrova-record.service" >"$out/unit.log" 2>&1 \
+  || fail "the user service does not verify: $(cat "$out/unit.log")"
 echo "1 passed, 0 failed"
