@@ -10,14 +10,14 @@ x11_start() {
   fd_file=$(mktemp)
   Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$fd_file" 2>/dev/null &
   x11_pids+=($!)
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 1200); do
     [ -s "$fd_file" ] && break
     sleep 0.05
   done
   export DISPLAY=":$(head -n 1 "$fd_file" | tr -dc 0-9)"
   rm -f "$fd_file"
   [ "$DISPLAY" != ":" ] || { echo "Xvfb did not start"; return 1; }
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 1200); do
     xdpyinfo >/dev/null 2>&1 && break
     sleep 0.05
   done
@@ -27,7 +27,7 @@ x11_start() {
       --height 24 --transparent false --tint 0x303030 >/dev/null 2>&1 &
     x11_pids+=($!)
     # The tray host is ready once its panel window exists; a loaded machine may take a while.
-    for _ in $(seq 1 400); do
+    for _ in $(seq 1 1200); do
       trayer_id=$(xdotool search --classname '^panel$' 2>/dev/null | head -n 1)
       [ -n "$trayer_id" ] && break
       sleep 0.05
