@@ -206,6 +206,7 @@ class TMainForm : public QWidget {
 
   // warnings.cpp
   void LimitTest(MemoryKind kind);
+  void NotifyWarning(MemoryKind kind, int used, int limit);
 
   // recorder.cpp
   void RecordClick();
