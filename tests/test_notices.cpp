@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What the program says outside its window: the desktop notification that goes with a warning
-// in the background (once per crossing, per kind, in the current language; its action brings
-// the window back), and the message of a recording that loses lines where no tray can show it.
+// What the program says beyond its pictures: the names screen readers read, the desktop
+// notification that goes with a warning in the background (once per crossing, per kind, in the
+// current language; its action brings the window back), and the message of a recording that
+// loses lines where no tray can show it.
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -39,12 +40,55 @@ using Ticks = QVector<QPair<int, int>>;
 class TestNotices : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  void accessibleNamesFollowLanguageAndPanels();
   void warningNotices_data();
   void warningNotices();
   void actionRestoresTheWindow();
   void recordingLossWithoutTray_data();
   void recordingLossWithoutTray();
 };
+
+void TestNotices::accessibleNamesFollowLanguageAndPanels() {
+  MainFormFixture fixture;
+  TMainForm& form = fixture.Create();
+  // Each step: what is done, then the button names and the graphs' names, top to bottom.
+  struct Step {
+    std::function<void()> act;
+    QStringList buttons;
+    QStringList graphs;
+  };
+  const QStringList english{QStringLiteral("Menu"), QStringLiteral("Minimize"),
+                            QStringLiteral("Close")};
+  const QStringList russian{QStringLiteral("Меню"), QStringLiteral("Свернуть"),
+                            QStringLiteral("Закрыть")};
+  const Step steps[] = {
+      {[] {}, english,
+       {QStringLiteral("Phys Memory"), QStringLiteral("Page Memory"),
+        QStringLiteral("Virtual Memory")}},
+      {[&] { form.RussianClick(); form.TimerScrollTimer(); }, russian,
+       {QStringLiteral("Физическая Память"), QStringLiteral("Файл Подкачки"),
+        QStringLiteral("Виртуальная Память")}},
+      // The page-file graph moves up into the first panel and takes its name there.
+      {[&] { form.PhysMemoryClick(); }, russian,
+       {QStringLiteral("Файл Подкачки"), QStringLiteral("Виртуальная Память")}},
+      {[&] { form.EnglishClick(); form.TimerScrollTimer(); }, english,
+       {QStringLiteral("Page Memory"), QStringLiteral("Virtual Memory")}},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    QCOMPARE((QStringList{form.SpeedButtonMenu->accessibleName(),
+                          form.SpeedButtonRoll->accessibleName(),
+                          form.SpeedButtonClose->accessibleName()}),
+             step.buttons);
+    QStringList graphs;
+    for (int slot = 0; slot <= form.LastSlot; ++slot) {
+      graphs << form.PanelImages[slot]->accessibleName();
+      // The caption is the graph's description, word for word.
+      QCOMPARE(form.PanelImages[slot]->accessibleDescription(), form.PanelLabels[slot]->text());
+    }
+    QCOMPARE(graphs, step.graphs);
+  }
+}
 
 void TestNotices::warningNotices_data() {
   QTest::addColumn<bool>("english");

@@ -41,6 +41,7 @@ QIcon IconOf(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 TMainForm::TMainForm(const Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), System(services) {
   MainForm = this;
+  InstallAccessibleRoles();
   // 1. The form and its controls.
   BuildControls();
   BuildMenu();

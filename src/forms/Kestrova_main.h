@@ -254,6 +254,11 @@ class TMainForm : public QWidget {
   bool destroyed_ = false;
 };
 
+// accessible_roles.cpp: the roles screen readers see for the window and its graphs (the graph
+// pictures carry kGraphName as their object name). Once per program, before the window shows.
+inline constexpr char kGraphName[] = "graph";
+void InstallAccessibleRoles();
+
 // The application-wide references: the main window, and each dialog while it is open.
 extern QPointer<TMainForm> MainForm;
 extern QPointer<TFormOptions> FormOptions;

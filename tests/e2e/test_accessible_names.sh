@@ -50,14 +50,15 @@ check() {  # language English-key graph-names...
     grep -qP "^push button\t\Q$name\E\t" "$dump" ||
       { echo "FAIL: $language: no push button named '$name'"; failed=1; }
   done
+  grep -qP "^(frame|window)\tKestrova\t" "$dump" ||
+    { echo "FAIL: $language: the main window is not a window named Kestrova"; failed=1; }
   for name in "$@"; do
     # The graph's description is exactly the text of a caption label that starts with the
     # graph's own caption words.
     local description
-    description=$(awk -F'\t' -v n="$name" '$2 == n && $1 != "label" && $1 != "menu item" &&
-      $1 != "check menu item" {print $3; exit}' "$dump")
+    description=$(awk -F'\t' -v n="$name" '$1 == "chart" && $2 == n {print $3; exit}' "$dump")
     if [ -z "$description" ]; then
-      echo "FAIL: $language: no graph named '$name' with a description"; failed=1; continue
+      echo "FAIL: $language: no chart named '$name' with a description"; failed=1; continue
     fi
     awk -F'\t' -v d="$description" '$1 == "label" && $2 == d {found = 1} END {exit !found}' \
       "$dump" || { echo "FAIL: $language: '$name' describes itself as '$description', no caption reads so"; failed=1; }
