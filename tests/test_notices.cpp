@@ -62,24 +62,34 @@ void TestNotices::accessibleNamesFollowLanguageAndPanels() {
   const QStringList russian{QStringLiteral("Меню"), QStringLiteral("Свернуть"),
                             QStringLiteral("Закрыть")};
   const Step steps[] = {
-      {[] {}, english,
+      {[] {},
+       english,
        {QStringLiteral("Phys Memory"), QStringLiteral("Page Memory"),
         QStringLiteral("Virtual Memory")}},
-      {[&] { form.RussianClick(); form.TimerScrollTimer(); }, russian,
+      {[&] {
+         form.RussianClick();
+         form.TimerScrollTimer();
+       },
+       russian,
        {QStringLiteral("Физическая Память"), QStringLiteral("Файл Подкачки"),
         QStringLiteral("Виртуальная Память")}},
       // The page-file graph moves up into the first panel and takes its name there.
-      {[&] { form.PhysMemoryClick(); }, russian,
+      {[&] { form.PhysMemoryClick(); },
+       russian,
        {QStringLiteral("Файл Подкачки"), QStringLiteral("Виртуальная Память")}},
-      {[&] { form.EnglishClick(); form.TimerScrollTimer(); }, english,
+      {[&] {
+         form.EnglishClick();
+         form.TimerScrollTimer();
+       },
+       english,
        {QStringLiteral("Page Memory"), QStringLiteral("Virtual Memory")}},
   };
   for (const Step& step : steps) {
     step.act();
-    QCOMPARE((QStringList{form.SpeedButtonMenu->accessibleName(),
-                          form.SpeedButtonRoll->accessibleName(),
-                          form.SpeedButtonClose->accessibleName()}),
-             step.buttons);
+    QCOMPARE(
+        (QStringList{form.SpeedButtonMenu->accessibleName(), form.SpeedButtonRoll->accessibleName(),
+                     form.SpeedButtonClose->accessibleName()}),
+        step.buttons);
     QStringList graphs;
     for (int slot = 0; slot <= form.LastSlot; ++slot) {
       graphs << form.PanelImages[slot]->accessibleName();
@@ -107,22 +117,23 @@ void TestNotices::warningNotices_data() {
       QStringLiteral("warning-physical|Phys Memory: limit reached|Used 650 MB, limit 600 MB.")};
   QTest::newRow("one per crossing in the background")
       << true << true << true << false << twoCrossings << twoNotices;
-  QTest::newRow("with the sound alone") << true << true << false << false << twoCrossings
-                                        << twoNotices;
-  QTest::newRow("with the restore alone") << true << false << true << false << twoCrossings
-                                          << twoNotices;
+  QTest::newRow("with the sound alone")
+      << true << true << false << false << twoCrossings << twoNotices;
+  QTest::newRow("with the restore alone")
+      << true << false << true << false << twoCrossings << twoNotices;
   QTest::newRow("no sound and no restore: no warning, no notification")
       << true << false << false << false << twoCrossings << QStringList();
   QTest::newRow("none while the window is active")
       << true << true << true << true << twoCrossings << QStringList();
-  QTest::newRow("in Russian")
-      << false << true << true << false << Ticks{{500, 0}, {700, 0}}
-      << QStringList{QStringLiteral("warning-physical|Физическая Память: достигнут "
-                                    "предел|Занято 700 MБ, предел 600 MБ.")};
+  QTest::newRow("in Russian") << false << true << true << false << Ticks{{500, 0}, {700, 0}}
+                              << QStringList{
+                                     QStringLiteral("warning-physical|Физическая Память: достигнут "
+                                                    "предел|Занято 700 MБ, предел 600 MБ.")};
   QTest::newRow("each kind its own, in the tick's order")
       << true << true << false << false << Ticks{{500, 100}, {700, 400}}
       << QStringList{
-             QStringLiteral("warning-physical|Phys Memory: limit reached|Used 700 MB, limit 600 MB."),
+             QStringLiteral(
+                 "warning-physical|Phys Memory: limit reached|Used 700 MB, limit 600 MB."),
              QStringLiteral("warning-page|Page Memory: limit reached|Used 400 MB, limit 300 MB.")};
 }
 
@@ -139,8 +150,10 @@ void TestNotices::warningNotices() {
   fixture.services.Notify = &notifier;
   fixture.active = active;
   TMainForm& form = fixture.Create();
-  if (english) form.EnglishClick();
-  else form.RussianClick();
+  if (english)
+    form.EnglishClick();
+  else
+    form.RussianClick();
   form.PhysLimit = 600;
   form.PageLimit = 300;
   form.VirtualLimit = 0;

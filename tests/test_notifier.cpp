@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The service side: records every Notify, answers with ids from 1, keeps a replaced id.
 class FakeService : public QObject {
   Q_OBJECT
@@ -71,9 +70,9 @@ void TestNotifier::notificationsPerTopic() {
       QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("service"));
   QVERIFY(serviceBus.isConnected());
   FakeService service;
-  QVERIFY(serviceBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
-                                    QDBusConnection::ExportAllSlots |
-                                        QDBusConnection::ExportAllSignals));
+  QVERIFY(serviceBus.registerObject(
+      QStringLiteral("/org/freedesktop/Notifications"), &service,
+      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
   QVERIFY(serviceBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
   auto notifier = CreateNotifier();

@@ -14,8 +14,7 @@ const QString& KindName(MemoryKind kind, InterfaceLanguage language) {
   return (language == InterfaceLanguage::English ? english : russian).at(index);
 }
 
-WarningNoticeTexts WarningNotice(MemoryKind kind, int used, int limit,
-                                 InterfaceLanguage language) {
+WarningNoticeTexts WarningNotice(MemoryKind kind, int used, int limit, InterfaceLanguage language) {
   const QString& name = KindName(kind, language);
   // The megabyte unit is written as the captions write it in each language.
   const QString& mb = MainWindowTextsFor(language).MbText;

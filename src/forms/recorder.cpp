@@ -78,7 +78,8 @@ void TMainForm::AppendRecordLine() {
           QStringLiteral("recording"),
           {english ? QStringLiteral("Recording is losing lines")
                    : QStringLiteral("Запись теряет строки"),
-           message, english ? QStringLiteral("Show Kestrova") : QStringLiteral("Показать Kestrova")},
+           message,
+           english ? QStringLiteral("Show Kestrova") : QStringLiteral("Показать Kestrova")},
           box);
     } else {
       QTimer::singleShot(0, this, box);

@@ -20,9 +20,8 @@ void TMainForm::TimerScrollTimer() {
   // 4. The record line.
   if (Recording) AppendRecordLine();
   // 5. The panels, in the fixed order physical, page file, virtual.
-  const InterfaceLanguage language = !English || English->isChecked()
-                                         ? InterfaceLanguage::English
-                                         : InterfaceLanguage::Russian;
+  const InterfaceLanguage language =
+      !English || English->isChecked() ? InterfaceLanguage::English : InterfaceLanguage::Russian;
   for (const MemoryKind kind : kMemoryKinds) {
     const KindFields k = Fields(kind);
     if (!k.Shown) continue;

@@ -91,8 +91,8 @@ class DBusNotifier : public QObject, public Notifier {
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));  // normal
     const QStringList actions{QString::fromLatin1(kDefaultAction), n.ActionLabel};
-    call << QStringLiteral("Kestrova") << topics_[topic].id << QString::fromLatin1(kNotificationIcon)
-         << n.Summary << n.Body << actions << hints << -1;
+    call << QStringLiteral("Kestrova") << topics_[topic].id
+         << QString::fromLatin1(kNotificationIcon) << n.Summary << n.Body << actions << hints << -1;
     topics_[topic].pending = true;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
