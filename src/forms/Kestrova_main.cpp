@@ -47,10 +47,9 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
   BuildMenu();
   // A click on one of our desktop notifications brings the window back.
   if (System.Notify) {
-    System.Notify->SetActivatedHandler(
-        [self = QPointer<TMainForm>(this)](const QString&) {
-          if (self && self->TrayIcon_) self->TrayIcon_->Restore();
-        });
+    System.Notify->SetActivatedHandler([self = QPointer<TMainForm>(this)](const QString&) {
+      if (self && self->TrayIcon_) self->TrayIcon_->Restore();
+    });
   }
   // 2. Strings start empty (they are). 3. The default sound beside the executable.
   DefaultSoundPath = System.Paths.ExeFolder + QStringLiteral("sound.wav");
