@@ -13,9 +13,11 @@ int main(int argc, char** argv) {
   try {
     const auto memory = CreateMemoryStatus();
     const auto sound = CreateSoundPlayer();
+    const auto notifier = CreateNotifier();
     Services services;
     services.Memory = memory.get();
     services.Sound = sound.get();
+    services.Notify = notifier.get();
     services.Paths = ResolveLocations(QCoreApplication::applicationDirPath());
     TMainForm form(services);
     form.show();

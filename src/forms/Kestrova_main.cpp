@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QShortcut>
 
 #include "core/graph_template.h"
 #include "core/skin.h"
@@ -40,9 +41,16 @@ QIcon IconOf(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 TMainForm::TMainForm(const Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), System(services) {
   MainForm = this;
+  InstallAccessibleRoles();
   // 1. The form and its controls.
   BuildControls();
   BuildMenu();
+  // A click on one of our desktop notifications brings the window back.
+  if (System.Notify) {
+    System.Notify->SetActivatedHandler([self = QPointer<TMainForm>(this)](const QString&) {
+      if (self && self->TrayIcon_) self->TrayIcon_->Restore();
+    });
+  }
   // 2. Strings start empty (they are). 3. The default sound beside the executable.
   DefaultSoundPath = System.Paths.ExeFolder + QStringLiteral("sound.wav");
   // 4. Settings, language and the stay-on-top style.
@@ -179,6 +187,15 @@ void TMainForm::BuildMenu() {
   connect(Print1, &QAction::triggered, this, &TMainForm::Print1Click);
   connect(About, &QAction::triggered, this, &TMainForm::AboutClick);
   connect(Exit, &QAction::triggered, this, &TMainForm::SpeedButtonCloseClick);
+
+  // The keyboard's ways to the menu, the usual ones for a window's menu; from there Qt's menu
+  // reaches every command with the arrow keys and Return. The window answers no other key.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10),
+        QKeySequence(Qt::ALT | Qt::Key_M)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, &TMainForm::SpeedButtonMenuClick);
+  }
 }
 
 KindFields TMainForm::Fields(MemoryKind kind) {
@@ -328,5 +345,6 @@ void TMainForm::changeEvent(QEvent* event) {
 void TMainForm::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  if (System.Notify) System.Notify->SetActivatedHandler({});
   FreePanels();
 }

@@ -206,6 +206,7 @@ class TMainForm : public QWidget {
 
   // warnings.cpp
   void LimitTest(MemoryKind kind);
+  void NotifyWarning(MemoryKind kind, int used, int limit);
 
   // recorder.cpp
   void RecordClick();
@@ -252,6 +253,11 @@ class TMainForm : public QWidget {
   void BuildMenu();
   bool destroyed_ = false;
 };
+
+// accessible_roles.cpp: the roles screen readers see for the window and its graphs (the graph
+// pictures carry kGraphName as their object name). Once per program, before the window shows.
+inline constexpr char kGraphName[] = "graph";
+void InstallAccessibleRoles();
 
 // The application-wide references: the main window, and each dialog while it is open.
 extern QPointer<TMainForm> MainForm;

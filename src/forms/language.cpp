@@ -40,6 +40,10 @@ void ApplyLanguage(TMainForm& form, InterfaceLanguage language) {
   form.SpeedButtonClose->setToolTip(t.CloseHint);
   form.SpeedButtonRoll->setToolTip(t.RollHint);
   form.SpeedButtonMenu->setToolTip(t.MenuHint);
+  // The buttons show only pictures: screen readers read these names instead.
+  form.SpeedButtonClose->setAccessibleName(t.CloseHint);
+  form.SpeedButtonRoll->setAccessibleName(t.RollHint);
+  form.SpeedButtonMenu->setAccessibleName(t.MenuHint);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ void TMainForm::CreatePanel() {
   PanelShapes[slot] = frame;
 
   auto* image = new ImageControl(this, 401, 120);
+  image->setObjectName(QLatin1String(kGraphName));
   image->move(21, top + 10);
   Canvas& canvas = image->canvas();
   canvas.CopyRect({0, 0, 401, 120}, ImageTemplate, {0, 0, 401, 120});

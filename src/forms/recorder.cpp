@@ -1,8 +1,10 @@
 // Recording samples to a record file: the Record command and the line each tick appends.
 #include <QDir>
+#include <QTimer>
 #include <limits>
 
 #include "forms/Kestrova_main.h"
+#include "forms/error_box.h"
 
 namespace {
 
@@ -58,9 +60,29 @@ void TMainForm::AppendRecordLine() {
                       "Lines of the recording cannot be written to %1 (%2); they are "
                       "being lost.")
                 : QStringLiteral("Строки записи не удаётся записать в %1 (%2); они теряются.");
-    if (QSystemTrayIcon* icon = TrayIcon_ ? TrayIcon_->SystemIcon() : nullptr) {
-      icon->showMessage(QStringLiteral("Kestrova"), text.arg(RecordFileName, error),
-                        QSystemTrayIcon::Warning);
+    const QString message = text.arg(RecordFileName, error);
+    QSystemTrayIcon* icon = TrayIcon_ ? TrayIcon_->SystemIcon() : nullptr;
+    if (icon && TrayIcon_->TrayAvailable() && icon->isVisible() &&
+        QSystemTrayIcon::supportsMessages()) {
+      icon->showMessage(QStringLiteral("Kestrova"), message, QSystemTrayIcon::Warning);
+      return;
+    }
+    // No tray to show it: a desktop notification, and where none can be shown either, the
+    // standard error box. Never from inside the tick: the box runs its own event loop, in
+    // which the tick would run again halfway through this one.
+    auto box = [self = QPointer<TMainForm>(this), message] {
+      if (self) ShowErrorBox(message);
+    };
+    if (System.Notify) {
+      System.Notify->Notify(
+          QStringLiteral("recording"),
+          {english ? QStringLiteral("Recording is losing lines")
+                   : QStringLiteral("Запись теряет строки"),
+           message,
+           english ? QStringLiteral("Show Kestrova") : QStringLiteral("Показать Kestrova")},
+          box);
+    } else {
+      QTimer::singleShot(0, this, box);
     }
   }
 }

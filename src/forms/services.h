@@ -9,6 +9,7 @@
 #include "system/drives.h"
 #include "system/locations.h"
 #include "system/memory_status.h"
+#include "system/notifier.h"
 #include "system/shell.h"
 #include "system/sound.h"
 
@@ -17,6 +18,7 @@ struct Services {
   SoundPlayer* Sound = nullptr;    // not owned
   DriveSource* Drives = nullptr;   // not owned; empty means the system's
   ShellLauncher* Shell = nullptr;  // not owned; empty means the desktop's
+  Notifier* Notify = nullptr;      // not owned; empty means no desktop notifications
   Locations Paths;
   // Whether one of our windows has the focus; empty means ask Qt.
   std::function<bool()> IsApplicationActive;

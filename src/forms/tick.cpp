@@ -1,6 +1,7 @@
 // The sampling tick: one sample (live or played), the maxima, the tray hint, the record line,
 // then every shown panel advances by one column, takes its caption and tests its limit.
 #include "core/captions.h"
+#include "core/notice_texts.h"
 #include "forms/Kestrova_main.h"
 
 void TMainForm::TimerScrollTimer() {
@@ -19,6 +20,8 @@ void TMainForm::TimerScrollTimer() {
   // 4. The record line.
   if (Recording) AppendRecordLine();
   // 5. The panels, in the fixed order physical, page file, virtual.
+  const InterfaceLanguage language =
+      !English || English->isChecked() ? InterfaceLanguage::English : InterfaceLanguage::Russian;
   for (const MemoryKind kind : kMemoryKinds) {
     const KindFields k = Fields(kind);
     if (!k.Shown) continue;
@@ -26,6 +29,15 @@ void TMainForm::TimerScrollTimer() {
     label->move(k.CaptionLeft, label->y());
     AdvanceGraph(kind);
     SetCaptionText(label, CaptionText(kind));
+    // A screen reader reads the graph by its kind and its caption as what it shows; set with
+    // the caption, so both follow a moved panel and the language like the caption does.
+    ImageControl* graph = PanelImages[k.Slot];
+    if (graph->accessibleName() != KindName(kind, language)) {
+      graph->setAccessibleName(KindName(kind, language));
+    }
+    if (graph->accessibleDescription() != label->text()) {
+      graph->setAccessibleDescription(label->text());
+    }
     LimitTest(kind);
     PanelImages[k.Slot]->Flush();
   }

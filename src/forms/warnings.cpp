@@ -1,6 +1,26 @@
 // The limit test of one kind: the colour of the graph's next segment, and the warning (sound,
-// then the window back from the tray) once per crossing while the user is in another program.
+// then the window back from the tray, with a desktop notification) once per crossing while the
+// user is in another program.
+#include "core/notice_texts.h"
 #include "forms/Kestrova_main.h"
+
+namespace {
+
+// One notification per kind: a later crossing of a kind replaces its earlier notification, and
+// never hides another kind's.
+QString NoticeTopic(MemoryKind kind) {
+  switch (kind) {
+    case MemoryKind::Physical:
+      return QStringLiteral("warning-physical");
+    case MemoryKind::PageFile:
+      return QStringLiteral("warning-page");
+    case MemoryKind::Virtual:
+      break;
+  }
+  return QStringLiteral("warning-virtual");
+}
+
+}  // namespace
 
 void TMainForm::LimitTest(MemoryKind kind) {
   const KindFields k = Fields(kind);
@@ -13,15 +33,31 @@ void TMainForm::LimitTest(MemoryKind kind) {
   // A limit of 0 means no warning; any other value, negative ones too, is compared as it is.
   if (k.Limit != 0 && used >= k.Limit) {
     if (pen) pen->SetPenColor(GraphColorWarning);
+    bool warned = false;
     // Activity is asked afresh each time: the sound may be what brings the user back.
     if (!IsApplicationActive() && SoundEnabled && k.Armed && System.Sound) {
       System.Sound->Play(SoundPath);
+      warned = true;
     }
-    if (!IsApplicationActive() && CropUpEnabled && k.Armed && TrayIcon_) TrayIcon_->Restore();
+    if (!IsApplicationActive() && CropUpEnabled && k.Armed && TrayIcon_) {
+      TrayIcon_->Restore();
+      warned = true;
+    }
+    // The window may not come to the front (a compositor that refuses, a muted sound): the
+    // notification says the same where the desktop shows it.
+    if (warned) NotifyWarning(kind, used, k.Limit);
     // Cleared even when nothing fired: a crossing seen while active uses up the warning.
     k.Armed = false;
   } else {
     if (pen) pen->SetPenColor(Playing ? GraphColorPlay : GraphColorNormal);
     k.Armed = true;
   }
+}
+
+void TMainForm::NotifyWarning(MemoryKind kind, int used, int limit) {
+  if (!System.Notify) return;
+  const bool english = !English || English->isChecked();
+  const WarningNoticeTexts texts = WarningNotice(
+      kind, used, limit, english ? InterfaceLanguage::English : InterfaceLanguage::Russian);
+  System.Notify->Notify(NoticeTopic(kind), {texts.Summary, texts.Body, texts.Action});
 }

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// Notifications through the desktop's org.freedesktop.Notifications service over the session
+// bus. Every call is asynchronous: a missing or hung service never holds up the caller.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <QVariantMap>
+#include <optional>
+
+#include "system/notifier.h"
+
+namespace {
+
+constexpr char kService[] = "org.freedesktop.Notifications";
+constexpr char kPath[] = "/org/freedesktop/Notifications";
+constexpr char kInterface[] = "org.freedesktop.Notifications";
+constexpr char kDefaultAction[] = "default";
+// A service that does not answer within this time is taken as absent for that notification.
+constexpr int kCallTimeoutMs = 10000;
+
+class DBusNotifier : public QObject, public Notifier {
+  Q_OBJECT
+ public:
+  DBusNotifier() : bus_(QDBusConnection::sessionBus()) {
+    if (!bus_.isConnected()) return;
+    // Any sender: the service may start, stop or change hands while we run.
+    bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                 SLOT(ActionInvoked(uint, QString)));
+    bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                 SLOT(NotificationClosed(uint, uint)));
+  }
+
+  void Notify(const QString& topic, const Notification& notification,
+              std::function<void()> undelivered) override {
+    Topic& state = topics_[topic];
+    if (state.pending) {
+      // The id of the one on its way is not known yet; sending now would stack a second one.
+      // Only the newest waiting notification matters.
+      state.waiting = Waiting{notification, std::move(undelivered)};
+      return;
+    }
+    Send(topic, notification, std::move(undelivered));
+  }
+
+  void SetActivatedHandler(std::function<void(const QString&)> handler) override {
+    activated_ = std::move(handler);
+  }
+
+ private Q_SLOTS:
+  void ActionInvoked(uint id, const QString& action) {
+    if (id == 0 || action != QLatin1String(kDefaultAction)) return;
+    for (auto it = topics_.cbegin(); it != topics_.cend(); ++it) {
+      if (it.value().id == id) {
+        if (activated_) activated_(it.key());
+        return;
+      }
+    }
+  }
+
+  void NotificationClosed(uint id, uint /*reason*/) {
+    if (id == 0) return;
+    // Gone from the screen: the next one on this topic starts afresh.
+    for (Topic& state : topics_) {
+      if (state.id == id) state.id = 0;
+    }
+  }
+
+ private:
+  struct Waiting {
+    Notification notification;
+    std::function<void()> undelivered;
+  };
+  struct Topic {
+    uint id = 0;  // the server's id of the one on screen, 0 for none
+    bool pending = false;
+    std::optional<Waiting> waiting;
+  };
+
+  void Send(const QString& topic, const Notification& n, std::function<void()> undelivered) {
+    if (!bus_.isConnected()) {
+      if (undelivered) QTimer::singleShot(0, this, std::move(undelivered));
+      return;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry));
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));  // normal
+    const QStringList actions{QString::fromLatin1(kDefaultAction), n.ActionLabel};
+    call << QStringLiteral("Kestrova") << topics_[topic].id
+         << QString::fromLatin1(kNotificationIcon) << n.Summary << n.Body << actions << hints << -1;
+    topics_[topic].pending = true;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, topic, undelivered = std::move(undelivered)](QDBusPendingCallWatcher* w) {
+              w->deleteLater();
+              const QDBusPendingReply<uint> reply = *w;
+              Topic& state = topics_[topic];
+              state.pending = false;
+              state.id = reply.isError() ? 0 : reply.value();
+              if (state.waiting) {
+                Waiting next = std::move(*state.waiting);
+                state.waiting.reset();
+                Send(topic, next.notification, std::move(next.undelivered));
+              }
+              // Last: what it runs may open a dialog and its own event loop.
+              if (reply.isError() && undelivered) undelivered();
+            });
+  }
+
+  QDBusConnection bus_;
+  QHash<QString, Topic> topics_;
+  std::function<void(const QString&)> activated_;
+};
+
+}  // namespace
+
+std::unique_ptr<Notifier> CreateNotifier() { return std::make_unique<DBusNotifier>(); }
+
+#include "notifier_dbus.moc"

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# A recording that cannot write its lines, on a desktop without a tray host: the message a tray
+# would show comes as one desktop notification, and where no notification service runs either,
+# as the standard error box, once per recording.
+set -uo pipefail
+binary=$1
+out=$2
+rm -rf "$out"; mkdir -p "$out"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/x11.sh"
+
+x11_start --no-tray || exit 1
+bus_pid=
+server_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
+  x11_stop
+}
+trap cleanup EXIT
+read -r address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
+  tr '\n' ' ')
+[ -n "$address" ] || fail "no session bus"
+export DBUS_SESSION_BUS_ADDRESS=$address
+log="$out/notifications.jsonl"
+: >"$log"
+
+start_program() {  # a fresh folder whose record folder cannot be made (a file holds its name)
+  dir=$(app_prepare "$binary")
+  printf '[Options]\nFrequency=200\nStayOnTop=0\n' >"$dir/options.ini"
+  : >"$dir/Record"
+  "$dir/kestrova" >"$out/program-$1.log" 2>&1 &
+  app_pid=$!
+  win=$(x11_wait_window Kestrova) || fail "no window"
+  sleep 1
+  start_windows=" $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tr '\n' ' ') "
+}
+new_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    [[ "$start_windows" == *" $id "* ]] || echo "$id"
+  done
+}
+record() {  # the Record command from the keyboard: Language, View, Record
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  sleep 0.2
+  xdotool key alt+m
+  sleep 0.4
+  xdotool key Down Down Down Return
+}
+stop_program() {
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=
+}
+
+failed=0
+# With a notification service: one notification for the recording, however many lines fail.
+/usr/bin/python3 "$here/lib/notification_server.py" "$log" 2>"$out/server.log" &
+server_pid=$!
+for _ in $(seq 1 100); do
+  dbus-send --session --print-reply --dest=org.freedesktop.Notifications \
+    /org/freedesktop/Notifications org.freedesktop.Notifications.GetServerInformation \
+    >/dev/null 2>&1 && break
+  sleep 0.1
+done
+start_program notified
+record
+for _ in $(seq 1 100); do [ -s "$log" ] && break; sleep 0.05; done
+sleep 2  # ten more failing samples
+n=$(grep -c . "$log")
+[ "$n" -eq 1 ] || { echo "FAIL: $n notifications for one failing recording"; failed=1; }
+/usr/bin/python3 - "$log" "$dir/Record/" <<'PY' || failed=1
+import json, sys
+r = json.loads(open(sys.argv[1]).readline())
+ok = r["summary"] == "Recording is losing lines" and sys.argv[2] in r["body"]
+print(("" if ok else "FAIL: ") + "notification: " + r["summary"] + " / " + r["body"])
+sys.exit(not ok)
+PY
+[ -z "$(new_windows)" ] || { echo "FAIL: a window opened although the notification was shown"; failed=1; }
+stop_program
+kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=
+
+# Without one: the error box, once.
+start_program boxed
+record
+box=
+for _ in $(seq 1 100); do box=$(new_windows | head -n 1); [ -n "$box" ] && break; sleep 0.05; done
+[ -n "$box" ] || { echo "FAIL: no error box without a notification service"; failed=1; }
+sleep 2
+x11_screenshot "$out/error-box.png"
+n=$(new_windows | grep -c .)
+[ "$n" -eq 1 ] || { echo "FAIL: $n windows opened for one failing recording"; failed=1; }
+[ -n "$box" ] && echo "error box: $(xdotool getwindowname "$box")"
+stop_program
+[ "$failed" -eq 0 ] || exit 1
+echo "1 passed, 0 failed"
