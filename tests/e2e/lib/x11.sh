@@ -10,6 +10,7 @@ x11_start() {
   fd_file=$(mktemp)
   Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$fd_file" 2>/dev/null &
   x11_pids+=($!)
+  trap x11_stop EXIT
   for _ in $(seq 1 1200); do
     [ -s "$fd_file" ] && break
     sleep 0.05
@@ -23,19 +24,31 @@ x11_start() {
   done
   xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; return 1; }
   if [ "${1:-}" != "--no-tray" ]; then
+    x11_start_tray || return 1
+  fi
+}
+
+# Starts trayer and waits for its panel window; a tray host that died while starting (as it can on
+# a loaded machine) is started once more.
+x11_start_tray() {
+  local attempt pid
+  trayer_id=
+  for attempt in 1 2 3; do
     trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \
       --height 24 --transparent false --tint 0x303030 >/dev/null 2>&1 &
-    x11_pids+=($!)
-    # The tray host is ready once its panel window exists; a loaded machine may take a while.
-    for _ in $(seq 1 1200); do
+    pid=$!
+    x11_pids+=($pid)
+    for _ in $(seq 1 600); do
       trayer_id=$(xdotool search --classname '^panel$' 2>/dev/null | head -n 1)
       [ -n "$trayer_id" ] && break
+      kill -0 "$pid" 2>/dev/null || break
       sleep 0.05
     done
-    [ -n "$trayer_id" ] || { echo "the tray host did not start"; return 1; }
-    sleep 0.3
-  fi
-  trap x11_stop EXIT
+    [ -n "$trayer_id" ] && break
+    kill "$pid" 2>/dev/null
+  done
+  [ -n "$trayer_id" ] || { echo "the tray host did not start"; return 1; }
+  sleep 0.3
 }
 
 x11_stop() {
