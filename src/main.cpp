@@ -1,13 +1,32 @@
 // Kestrova: a small desktop memory monitor.
 #include <QDir>
+#include <cstdio>
 #include <exception>
 
 #include "app/application.h"
+#include "app/command_line.h"
+#include "app/session.h"
 #include "forms/Kestrova_main.h"
 #include "forms/error_box.h"
+#include "system/display_platform.h"
+#include "system/single_instance.h"
 
 int main(int argc, char** argv) {
-  KestrovaApplication app(argc, argv);
+  // Answered before anything opens a display, so they work on a console and in scripts.
+  switch (ParseCommandLine(ArgumentsOf(argc, argv))) {
+    case CommandLineAction::ShowHelp:
+      std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+      return 0;
+    case CommandLineAction::ShowVersion:
+      std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+      return 0;
+    case CommandLineAction::Run:
+      break;
+  }
+  ApplicationArguments arguments(argc, argv,
+                                 ChooseDisplayPlatform(CurrentDisplayEnvironment(argc, argv)));
+  KestrovaApplication app(arguments.Count(), arguments.Values());
+  JoinDesktopSession(app);
   try {
     const auto memory = CreateMemoryStatus();
     const auto sound = CreateSoundPlayer();
@@ -15,7 +34,20 @@ int main(int argc, char** argv) {
     services.Memory = memory.get();
     services.Sound = sound.get();
     services.Paths = ResolveLocations(QCoreApplication::applicationDirPath());
+    // Two windows on one settings file would overwrite each other's settings at close.
+    const auto instance = CreateSingleInstance(QDir(services.Paths.SettingsFolder).canonicalPath());
+    switch (instance->Claim()) {
+      case SingleInstance::Outcome::First:
+        break;
+      case SingleInstance::Outcome::HandedOver:
+        return 0;
+      case SingleInstance::Outcome::NoAnswer:
+        std::fputs("kestrova: another Kestrova is running for these settings but does not answer\n",
+                   stderr);
+        return 1;
+    }
     TMainForm form(services);
+    instance->OnActivate([&form] { form.TrayIcon_->Restore(); });
     form.show();
     app.exec();
   } catch (const std::exception& error) {

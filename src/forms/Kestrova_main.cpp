@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QWindow>
 
 #include "core/graph_template.h"
 #include "core/skin.h"
@@ -17,6 +18,7 @@
 #include "forms/Drives.h"
 #include "forms/Option.h"
 #include "forms/error_box.h"
+#include "system/display_platform.h"
 
 QPointer<TMainForm> MainForm;
 QPointer<TFormOptions> FormOptions;
@@ -241,6 +243,8 @@ void TMainForm::SpeedButtonMenuClick() { PopupView->popup(MenuPosition()); }
 
 void TMainForm::ImagePanelMouseDown(Qt::MouseButton button, int x, int y) {
   if (button != Qt::LeftButton) return;
+  // Where only the window system moves windows, it takes the drag over from this press.
+  if (!WindowCanPlaceItself() && windowHandle() && windowHandle()->startSystemMove()) return;
   Dragging = true;
   DragOffsetX = x;
   DragOffsetY = y;
