@@ -25,9 +25,11 @@ class TestQtTranslation : public QObject {
     auto* buttons = dialog.findChild<QDialogButtonBox*>();
     QVERIFY(buttons);
     QStringList texts;
-    for (QAbstractButton* button : buttons->buttons()) texts << button->text().remove(QLatin1Char('&'));
+    for (QAbstractButton* button : buttons->buttons())
+      texts << button->text().remove(QLatin1Char('&'));
     QStringList labels;
-    for (QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text().remove(QLatin1Char('&'));
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+      labels << label->text().remove(QLatin1Char('&'));
     qInfo() << "buttons" << texts << "labels" << labels;
     QVERIFY2(texts.contains(QStringLiteral("Открыть")), qPrintable(texts.join(u',')));
     QVERIFY2(texts.contains(QStringLiteral("Отмена")), qPrintable(texts.join(u',')));

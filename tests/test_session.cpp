@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Joining the desktop session: the command line, the display platform chosen before the
 // application object exists, and one running instance per key.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -24,6 +27,7 @@ class TestSession : public QObject {
   void laterStartHandsOverToTheRunningOne();
   void claimIsFreeAgainWhenTheHolderEnds();
   void strangersOnTheSocketAreIgnored();
+  void withoutRuntimeFolderAPrivateOneIsUsed();
 
  private:
   QTemporaryDir runtime_;
@@ -67,7 +71,8 @@ void TestSession::helpAndVersionTexts() {
     QVERIFY2(help.contains(QLatin1String(needed)), needed);
   }
   // Fits a plain terminal.
-  for (const QString& line : help.split(QLatin1Char('\n'))) QVERIFY2(line.size() <= 80, qPrintable(line));
+  for (const QString& line : help.split(QLatin1Char('\n')))
+    QVERIFY2(line.size() <= 80, qPrintable(line));
 }
 
 void TestSession::displayPlatform_data() {
@@ -79,22 +84,22 @@ void TestSession::displayPlatform_data() {
   QTest::addColumn<bool>("probed");
   // Only a Wayland session with a reachable X display and no user's choice goes to xcb, and
   // the display is probed only then (a probe may start XWayland).
-  QTest::newRow("wayland with xwayland") << QByteArray("wayland-0") << QByteArray() << false << true
-                                         << QByteArray("xcb") << true;
-  QTest::newRow("wayland, no x display") << QByteArray("wayland-0") << QByteArray() << false
-                                         << false << QByteArray() << true;
-  QTest::newRow("user chose wayland") << QByteArray("wayland-0") << QByteArray("wayland") << false
-                                      << true << QByteArray() << false;
+  QTest::newRow("wayland with xwayland")
+      << QByteArray("wayland-0") << QByteArray() << false << true << QByteArray("xcb") << true;
+  QTest::newRow("wayland, no x display")
+      << QByteArray("wayland-0") << QByteArray() << false << false << QByteArray() << true;
+  QTest::newRow("user chose wayland")
+      << QByteArray("wayland-0") << QByteArray("wayland") << false << true << QByteArray() << false;
   QTest::newRow("user chose xcb") << QByteArray("wayland-0") << QByteArray("xcb") << false << true
                                   << QByteArray() << false;
-  QTest::newRow("empty choice is no choice") << QByteArray("wayland-0") << QByteArray("") << false
-                                             << true << QByteArray("xcb") << true;
-  QTest::newRow("-platform argument") << QByteArray("wayland-0") << QByteArray() << true << true
-                                      << QByteArray() << false;
+  QTest::newRow("empty choice is no choice")
+      << QByteArray("wayland-0") << QByteArray("") << false << true << QByteArray("xcb") << true;
+  QTest::newRow("-platform argument")
+      << QByteArray("wayland-0") << QByteArray() << true << true << QByteArray() << false;
   QTest::newRow("x11 session") << QByteArray() << QByteArray() << false << true << QByteArray()
                                << false;
-  QTest::newRow("no display at all") << QByteArray() << QByteArray() << false << false
-                                     << QByteArray() << false;
+  QTest::newRow("no display at all")
+      << QByteArray() << QByteArray() << false << false << QByteArray() << false;
 }
 
 void TestSession::displayPlatform() {
@@ -174,10 +179,11 @@ void TestSession::strangersOnTheSocketAreIgnored() {
   int activations = 0;
   running->OnActivate([&] { ++activations; });
   QDir runtime(runtime_.path());
-  const QStringList sockets = runtime.entryList({QStringLiteral("kestrova-*.socket")},
-                                                QDir::System | QDir::Files);
+  const QStringList sockets =
+      runtime.entryList({QStringLiteral("kestrova-*.socket")}, QDir::System | QDir::Files);
   QVERIFY(!sockets.isEmpty());
-  for (const QByteArray& message : {QByteArray("quit\n"), QByteArray(200, 'a'), QByteArray("activ")}) {
+  for (const QByteArray& message :
+       {QByteArray("quit\n"), QByteArray(200, 'a'), QByteArray("activ")}) {
     for (const QString& name : sockets) {
       QLocalSocket socket;
       socket.connectToServer(runtime.filePath(name));
@@ -192,6 +198,37 @@ void TestSession::strangersOnTheSocketAreIgnored() {
   // Still serving after them.
   QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::HandedOver);
   QTRY_COMPARE(activations, 1);
+}
+
+void TestSession::withoutRuntimeFolderAPrivateOneIsUsed() {
+  QTemporaryDir temp;
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  const QByteArray tmpdir = qgetenv("TMPDIR");
+  qunsetenv("XDG_RUNTIME_DIR");
+  qputenv("TMPDIR", QFile::encodeName(temp.path()));
+  const QString folder = temp.path() + QStringLiteral("/kestrova-") + QString::number(::getuid());
+  const QString key = QUuid::createUuid().toString();
+  {
+    auto running = CreateSingleInstance(key);
+    QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0700));
+    QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::HandedOver);
+  }
+  const QStringList entries =
+      QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+  // A folder others can enter is not trusted: the program runs, unguarded, rather than claim
+  // or talk there.
+  QVERIFY(QFile::setPermissions(
+      folder, QFile::permissions(folder) | QFile::WriteOther | QFile::ExeOther | QFile::ReadOther));
+  auto first = CreateSingleInstance(key);
+  QCOMPARE(first->Claim(), SingleInstance::Outcome::First);
+  QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::First);
+  const QDir::Filters all = QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System;
+  QCOMPARE(QDir(folder).entryList(all), entries);
+  qputenv("XDG_RUNTIME_DIR", runtime);
+  qputenv("TMPDIR", tmpdir);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

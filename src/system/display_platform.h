@@ -8,9 +8,9 @@
 #include <functional>
 
 struct DisplayEnvironment {
-  QByteArray WaylandDisplay;       // WAYLAND_DISPLAY
-  QByteArray QtPlatform;           // QT_QPA_PLATFORM
-  bool PlatformArgument = false;   // -platform given on the command line
+  QByteArray WaylandDisplay;                // WAYLAND_DISPLAY
+  QByteArray QtPlatform;                    // QT_QPA_PLATFORM
+  bool PlatformArgument = false;            // -platform given on the command line
   std::function<bool()> XDisplayReachable;  // asked only when the answer matters
 };
 

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -21,14 +22,31 @@ namespace {
 
 constexpr char kActivate[] = "activate\n";
 
+// The user's runtime folder; where the session gives none, a folder of our own in /tmp that
+// only this user can enter (checked, since anyone may have made it first). Empty if neither.
+QString RuntimeFolder() {
+  if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  }
+  const QString folder =
+      QDir::tempPath() + QStringLiteral("/kestrova-") + QString::number(::getuid());
+  const QByteArray path = QFile::encodeName(folder);
+  ::mkdir(path.constData(), 0700);
+  struct stat info {};
+  if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+      info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
+    return {};
+  }
+  return folder;
+}
+
 class LinuxSingleInstance : public SingleInstance {
  public:
   explicit LinuxSingleInstance(const QString& key) {
     const QByteArray digest =
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    // XDG_RUNTIME_DIR, or a private folder Qt makes for this user when it is unset.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
+    const QString folder = RuntimeFolder();
+    if (folder.isEmpty()) return;  // nowhere safe to claim: run unguarded
     const QString base = folder + QStringLiteral("/kestrova-") + QString::fromLatin1(digest);
     lock_path_ = base + QStringLiteral(".lock");
     socket_path_ = base + QStringLiteral(".socket");
@@ -69,6 +87,7 @@ class LinuxSingleInstance : public SingleInstance {
   enum class Lock { Taken, Held, Unavailable };
 
   Lock TryLock() {
+    if (lock_path_.isEmpty()) return Lock::Unavailable;
     // O_CLOEXEC: a program started from here must not inherit and keep the claim.
     const int fd = ::open(QFile::encodeName(lock_path_).constData(),
                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
