@@ -2,7 +2,7 @@
 # One running Kestrova per user and settings: a second start brings the running window back
 # (out of the tray, above another window) and exits 0 without a window of its own; after the
 # running one is killed outright (SIGKILL), a new start runs normally. The window's class is
-# the desktop file's StartupWMClass.
+# the desktop file's StartupWMClass, and the desktop file validates cleanly.
 set -uo pipefail
 binary=$1
 out=$2
@@ -45,6 +45,8 @@ sleep 1
 class=$(xprop -id "$win" WM_CLASS | sed 's/.*= //' | awk -F'"' '{print $4}')
 wmclass=$(sed -n 's/^StartupWMClass=//p' "$here/../../resources/kestrova.desktop")
 [ -n "$wmclass" ] && [ "$class" = "$wmclass" ] || fail "WM_CLASS '$class' is not StartupWMClass '$wmclass'"
+report=$(desktop-file-validate "$here/../../resources/kestrova.desktop" 2>&1) && [ -z "$report" ] ||
+  fail "the desktop file is not clean: $report"
 
 # 2. From the tray: a second start restores the hidden window and leaves.
 app_minimise "$win" || fail "Minimize did not hide the window"

@@ -56,6 +56,11 @@ check_native() {
   [ "$(grep -c 'get_toplevel(' "$log")" = 1 ] || fail "more than one toplevel"
 }
 
+# The X server for the nested compositor comes first, before any weston's XWayland takes
+# display numbers.
+x11_start --no-tray || x11_start --no-tray || exit 1
+trap cleanup EXIT  # x11_start set its own
+
 # 1. and 2. Headless weston without XWayland.
 weston_start headless --backend=headless-backend.so
 for case in chosen no-x-display; do
@@ -98,8 +103,6 @@ kill "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=
 echo "xwayland: the program ran on xcb through XWayland ($xdisplay)"
 
 # 4. Nested weston under Xvfb: a plain background and no panel, so the window is what differs.
-x11_start --no-tray || exit 1
-trap cleanup EXIT  # x11_start set its own
 cat >"$out/weston.ini" <<'INI'
 [shell]
 background-color=0xff204060
