@@ -28,6 +28,7 @@ class TestSession : public QObject {
   void claimIsFreeAgainWhenTheHolderEnds();
   void strangersOnTheSocketAreIgnored();
   void withoutRuntimeFolderAPrivateOneIsUsed();
+  void holderThatDoesNotAnswerIsNotJoined();
 
  private:
   QTemporaryDir runtime_;
@@ -229,6 +230,25 @@ void TestSession::withoutRuntimeFolderAPrivateOneIsUsed() {
   QCOMPARE(QDir(folder).entryList(all), entries);
   qputenv("XDG_RUNTIME_DIR", runtime);
   qputenv("TMPDIR", tmpdir);
+}
+
+void TestSession::holderThatDoesNotAnswerIsNotJoined() {
+  // Alive and holding the claim, but its socket is gone: a later start gives up after a while
+  // instead of opening a second window on the same settings.
+  QDir runtime(runtime_.path());
+  const QDir::Filters sockets = QDir::System | QDir::Files;
+  const QStringList before = runtime.entryList({QStringLiteral("*.socket")}, sockets);
+  const QString key = QUuid::createUuid().toString();
+  auto running = CreateSingleInstance(key);
+  QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+  QStringList mine = runtime.entryList({QStringLiteral("*.socket")}, sockets);
+  for (const QString& name : before) mine.removeAll(name);
+  QCOMPARE(mine.size(), 1);
+  QVERIFY(QFile::remove(runtime.filePath(mine.first())));
+  QElapsedTimer clock;
+  clock.start();
+  QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::NoAnswer);
+  QVERIFY(clock.elapsed() >= 4000);
 }
 
 QTEST_GUILESS_MAIN(TestSession)
