@@ -53,6 +53,8 @@ class LinuxSingleInstance : public SingleInstance {
   }
 
   ~LinuxSingleInstance() override {
+    // What the handler restores is already gone; a peer closed below must not reach it.
+    handler_ = nullptr;
     // The socket goes first, so a start that still sees the lock finds no one to talk to and
     // waits for the lock instead.
     server_.reset();
