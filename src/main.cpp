@@ -47,7 +47,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     TMainForm form(services);
-    instance->OnActivate([&form] { form.TrayIcon_->Restore(); });
+    instance->OnActivate([&form] {
+      // A Wayland client can neither raise its window nor take it out of the minimised state
+      // (and is not told of that state); mapped anew, the window shows again, on top.
+      if (!WindowCanPlaceItself()) form.hide();
+      form.TrayIcon_->Restore();
+    });
     form.show();
     app.exec();
   } catch (const std::exception& error) {

@@ -6,7 +6,8 @@
 #  3. weston with XWayland and no choice made: the program runs on xcb, not Wayland, even where
 #     the session says wayland;
 #  4. native Wayland in a weston nested in Xvfb, driven through its input: the title strip drags
-#     the window (the compositor moves it), and Close ends the program cleanly.
+#     the window (the compositor moves it), a second start brings a minimised window back, and
+#     Close ends the program cleanly.
 set -uo pipefail
 binary=$1
 out=$2
@@ -145,6 +146,20 @@ echo "after the drag: at $((ax - 1)),$((ay - 1))"
 [ "$ax" = $((bx + 60)) ] && [ "$ay" = $((by + 40)) ] ||
   fail "the drag moved the window from $bx,$by to $ax,$ay, not by +60,+40"
 [ "$aw x $ah" = "443 x 524" ] || fail "the window changed size in the drag"
+# Minimize (no tray here: to the taskbar), then a second start brings the window back.
+xdotool mousemove $((ax - 1 + 405)) $((ay - 1 + 15)) sleep 0.2 click 1
+sleep 0.5
+read -r mw mh _ _ < <(window_box minimised 2>/dev/null)
+[ "$mw x $mh" != "443 x 524" ] || fail "Minimize left the window on the screen"
+env WAYLAND_DISPLAY=kestrova-test-nested QT_QPA_PLATFORM=wayland timeout 20 "$dir/kestrova" \
+  >"$out/nested-second.log" 2>&1
+rc=$?
+[ "$rc" = 0 ] || fail "the second start exited $rc: $(cat "$out/nested-second.log")"
+sleep 0.5
+read -r rw rh ax ay < <(window_box restored)
+[ "$rw x $rh" = "443 x 524" ] || fail "the second start did not bring the window back (${rw}x$rh)"
+[ "$(grep -c 'get_toplevel(' "$log")" = 2 ] || fail "the window was not mapped anew"
+echo "nested: minimised, brought back by a second start at $((ax - 1)),$((ay - 1))"
 # Close, through the compositor's input: the program saves and ends with 0.
 xdotool mousemove $((ax - 1 + 428)) $((ay - 1 + 15)) sleep 0.2 click 1
 for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
@@ -153,7 +168,7 @@ wait "$app_pid"
 rc=$?
 app_pid=
 [ "$rc" = 0 ] || fail "the program ended with $rc: $(grep -v '^\[' "$log" | tail -n 5)"
-grep -Eq 'xdg_toplevel@[0-9]+\.destroy\(\)' "$log" || fail "the toplevel was not destroyed"
+[ "$(grep -Ec 'xdg_toplevel@[0-9]+\.destroy\(\)' "$log")" = 2 ] || fail "the toplevel was not destroyed at Close"
 [ -f "$dir/options.ini" ] || fail "no settings saved at Close"
 grep -Eiq 'error|broke|abort' <(grep -v '^\[' "$log") && fail "errors at close: $(grep -v '^\[' "$log")"
 echo "nested: dragged by +60,+40 and closed with exit 0"
