@@ -35,7 +35,9 @@ int main(int argc, char** argv) {
     services.Sound = sound.get();
     services.Paths = ResolveLocations(QCoreApplication::applicationDirPath());
     // Two windows on one settings file would overwrite each other's settings at close.
-    const auto instance = CreateSingleInstance(QDir(services.Paths.SettingsFolder).canonicalPath());
+    const QString settings = QDir(services.Paths.SettingsFolder).canonicalPath();
+    const auto instance =
+        CreateSingleInstance(settings.isEmpty() ? services.Paths.SettingsFolder : settings);
     switch (instance->Claim()) {
       case SingleInstance::Outcome::First:
         break;
