@@ -61,7 +61,7 @@ x11_screenshot "$out/1-restored-from-tray.png"
 
 # 3. Covered by another window: a second start brings it to the front.
 read -r wx wy _ _ < <(x11_geometry "$win")
-xlogo -geometry "600x700+$((wx - 50))+$((wy - 50))" &
+xlogo -geometry "600x700+$((wx - 50))+$((wy - 50))" 2>/dev/null &
 x11_pids+=($!)
 for _ in $(seq 1 100); do
   cover=$(xdotool search --onlyvisible --name '^xlogo$' 2>/dev/null | head -n 1)
