@@ -1,15 +1,34 @@
 // Kestrova: a small desktop memory monitor.
 #include <QDir>
+#include <cstdio>
 #include <exception>
 
 #include "app/application.h"
+#include "app/command_line.h"
+#include "app/session.h"
 #include "forms/Kestrova_main.h"
 #include "forms/error_box.h"
+#include "system/display_platform.h"
 #include "system/file_size_limit.h"
+#include "system/single_instance.h"
 
 int main(int argc, char** argv) {
   IgnoreFileSizeLimitSignal();
-  KestrovaApplication app(argc, argv);
+  // Answered before anything opens a display, so they work on a console and in scripts.
+  switch (ParseCommandLine(ArgumentsOf(argc, argv))) {
+    case CommandLineAction::ShowHelp:
+      std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+      return 0;
+    case CommandLineAction::ShowVersion:
+      std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+      return 0;
+    case CommandLineAction::Run:
+      break;
+  }
+  ApplicationArguments arguments(argc, argv,
+                                 ChooseDisplayPlatform(CurrentDisplayEnvironment(argc, argv)));
+  KestrovaApplication app(arguments.Count(), arguments.Values());
+  JoinDesktopSession(app);
   try {
     const auto memory = CreateMemoryStatus();
     const auto sound = CreateSoundPlayer();
@@ -19,7 +38,27 @@ int main(int argc, char** argv) {
     services.Sound = sound.get();
     services.Notify = notifier.get();
     services.Paths = ResolveLocations(QCoreApplication::applicationDirPath());
+    // Two windows on one settings file would overwrite each other's settings at close.
+    const QString settings = QDir(services.Paths.SettingsFolder).canonicalPath();
+    const auto instance =
+        CreateSingleInstance(settings.isEmpty() ? services.Paths.SettingsFolder : settings);
+    switch (instance->Claim()) {
+      case SingleInstance::Outcome::First:
+        break;
+      case SingleInstance::Outcome::HandedOver:
+        return 0;
+      case SingleInstance::Outcome::NoAnswer:
+        std::fputs("kestrova: another Kestrova is running for these settings but does not answer\n",
+                   stderr);
+        return 1;
+    }
     TMainForm form(services);
+    instance->OnActivate([&form] {
+      // A Wayland client can neither raise its window nor take it out of the minimised state
+      // (and is not told of that state); mapped anew, the window shows again, on top.
+      if (!WindowCanPlaceItself()) form.hide();
+      form.TrayIcon_->Restore();
+    });
     form.show();
     app.exec();
   } catch (const std::exception& error) {

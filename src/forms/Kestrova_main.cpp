@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 
 #include "core/graph_template.h"
 #include "core/skin.h"
@@ -18,6 +19,7 @@
 #include "forms/Drives.h"
 #include "forms/Option.h"
 #include "forms/error_box.h"
+#include "system/display_platform.h"
 
 QPointer<TMainForm> MainForm;
 QPointer<TFormOptions> FormOptions;
@@ -258,6 +260,8 @@ void TMainForm::SpeedButtonMenuClick() { PopupView->popup(MenuPosition()); }
 
 void TMainForm::ImagePanelMouseDown(Qt::MouseButton button, int x, int y) {
   if (button != Qt::LeftButton) return;
+  // Where only the window system moves windows, it takes the drag over from this press.
+  if (!WindowCanPlaceItself() && windowHandle() && windowHandle()->startSystemMove()) return;
   Dragging = true;
   DragOffsetX = x;
   DragOffsetY = y;

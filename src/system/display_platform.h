@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The display platform the program asks Qt for before its application object exists. On
+// Wayland a frameless window cannot place, raise or keep itself on top, so the program goes
+// through XWayland whenever it can and the user has not chosen a platform.
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+
+struct DisplayEnvironment {
+  QByteArray WaylandDisplay;                // WAYLAND_DISPLAY
+  QByteArray QtPlatform;                    // QT_QPA_PLATFORM
+  bool PlatformArgument = false;            // -platform given on the command line
+  std::function<bool()> XDisplayReachable;  // asked only when the answer matters
+};
+
+// "xcb", or empty for Qt's own choice.
+QByteArray ChooseDisplayPlatform(const DisplayEnvironment& environment);
+
+// This process's environment and command line; the X display is probed by connecting to it.
+DisplayEnvironment CurrentDisplayEnvironment(int argc, char** argv);
+
+// False where only the window system moves windows (Wayland): the title strip then hands a
+// drag to it instead of moving the window itself.
+bool WindowCanPlaceItself();

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+// Joining the desktop session: the command line, the display platform chosen before the
+// application object exists, and one running instance per key.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include "app/command_line.h"
+#include "app/session.h"
+#include "system/display_platform.h"
+#include "system/single_instance.h"
+
+class TestSession : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase();
+  void commandLine_data();
+  void commandLine();
+  void helpAndVersionTexts();
+  void displayPlatform_data();
+  void displayPlatform();
+  void chosenPlatformGoesBeforeTheUsersArguments();
+  void laterStartHandsOverToTheRunningOne();
+  void claimIsFreeAgainWhenTheHolderEnds();
+  void strangersOnTheSocketAreIgnored();
+  void withoutRuntimeFolderAPrivateOneIsUsed();
+  void holderThatDoesNotAnswerIsNotJoined();
+
+ private:
+  QTemporaryDir runtime_;
+};
+
+void TestSession::initTestCase() {
+  // Claims live in the runtime folder: a private one keeps these apart from any real program.
+  QVERIFY(runtime_.isValid());
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+}
+
+void TestSession::commandLine_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("action");
+  const int run = int(CommandLineAction::Run);
+  const int help = int(CommandLineAction::ShowHelp);
+  const int version = int(CommandLineAction::ShowVersion);
+  QTest::newRow("none") << QStringList{} << run;
+  QTest::newRow("--help") << QStringList{"--help"} << help;
+  QTest::newRow("-h") << QStringList{"-h"} << help;
+  QTest::newRow("--version") << QStringList{"--version"} << version;
+  QTest::newRow("others are ignored") << QStringList{"file.dat", "-x", "--verbose"} << run;
+  QTest::newRow("after others") << QStringList{"-platform", "xcb", "--version"} << version;
+  QTest::newRow("first decides") << QStringList{"--version", "--help"} << version;
+  QTest::newRow("no prefix match") << QStringList{"--helpme", "-help", "--versions"} << run;
+  QTest::newRow("case matters") << QStringList{"--HELP", "-H"} << run;
+}
+
+void TestSession::commandLine() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, action);
+  QCOMPARE(int(ParseCommandLine(arguments)), action);
+}
+
+void TestSession::helpAndVersionTexts() {
+  QCOMPARE(VersionText(), QStringLiteral("kestrova " KESTROVA_VERSION "\n"));
+  const QString help = HelpText();
+  QVERIFY(help.startsWith(QStringLiteral("Usage: kestrova [--help | --version]\n")));
+  for (const char* needed : {"--help", "--version", "options.ini", "Record/", "ReadMe.txt",
+                             "XDG_CONFIG_HOME", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG"}) {
+    QVERIFY2(help.contains(QLatin1String(needed)), needed);
+  }
+  // Fits a plain terminal.
+  for (const QString& line : help.split(QLatin1Char('\n')))
+    QVERIFY2(line.size() <= 80, qPrintable(line));
+}
+
+void TestSession::displayPlatform_data() {
+  QTest::addColumn<QByteArray>("wayland");
+  QTest::addColumn<QByteArray>("qpa");
+  QTest::addColumn<bool>("argument");
+  QTest::addColumn<bool>("xReachable");
+  QTest::addColumn<QByteArray>("platform");
+  QTest::addColumn<bool>("probed");
+  // Only a Wayland session with a reachable X display and no user's choice goes to xcb, and
+  // the display is probed only then (a probe may start XWayland).
+  QTest::newRow("wayland with xwayland")
+      << QByteArray("wayland-0") << QByteArray() << false << true << QByteArray("xcb") << true;
+  QTest::newRow("wayland, no x display")
+      << QByteArray("wayland-0") << QByteArray() << false << false << QByteArray() << true;
+  QTest::newRow("user chose wayland")
+      << QByteArray("wayland-0") << QByteArray("wayland") << false << true << QByteArray() << false;
+  QTest::newRow("user chose xcb") << QByteArray("wayland-0") << QByteArray("xcb") << false << true
+                                  << QByteArray() << false;
+  QTest::newRow("empty choice is no choice")
+      << QByteArray("wayland-0") << QByteArray("") << false << true << QByteArray("xcb") << true;
+  QTest::newRow("-platform argument")
+      << QByteArray("wayland-0") << QByteArray() << true << true << QByteArray() << false;
+  QTest::newRow("x11 session") << QByteArray() << QByteArray() << false << true << QByteArray()
+                               << false;
+  QTest::newRow("no display at all")
+      << QByteArray() << QByteArray() << false << false << QByteArray() << false;
+}
+
+void TestSession::displayPlatform() {
+  QFETCH(QByteArray, wayland);
+  QFETCH(QByteArray, qpa);
+  QFETCH(bool, argument);
+  QFETCH(bool, xReachable);
+  QFETCH(QByteArray, platform);
+  QFETCH(bool, probed);
+  int probes = 0;
+  DisplayEnvironment environment;
+  environment.WaylandDisplay = wayland;
+  environment.QtPlatform = qpa;
+  environment.PlatformArgument = argument;
+  environment.XDisplayReachable = [&] {
+    ++probes;
+    return xReachable;
+  };
+  QCOMPARE(ChooseDisplayPlatform(environment), platform);
+  QCOMPARE(probes > 0, probed);
+}
+
+void TestSession::chosenPlatformGoesBeforeTheUsersArguments() {
+  QByteArray program("kestrova"), user("-x");
+  char* argv[] = {program.data(), user.data(), nullptr};
+  ApplicationArguments chosen(2, argv, "xcb");
+  QCOMPARE(chosen.Count(), 4);
+  QStringList seen;
+  for (int i = 0; i < chosen.Count(); ++i) seen << QString::fromLatin1(chosen.Values()[i]);
+  QCOMPARE(seen, QStringList({"kestrova", "-platform", "xcb", "-x"}));
+  QCOMPARE(chosen.Values()[4], nullptr);
+  ApplicationArguments untouched(2, argv, QByteArray());
+  QCOMPARE(untouched.Count(), 2);
+  QCOMPARE(untouched.Values()[1], user.data());
+  QCOMPARE(untouched.Values()[2], nullptr);
+}
+
+void TestSession::laterStartHandsOverToTheRunningOne() {
+  const QString key = QUuid::createUuid().toString();
+  auto running = CreateSingleInstance(key);
+  QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+  int activations = 0;
+  running->OnActivate([&] { ++activations; });
+
+  // Another key is another program's business.
+  auto other = CreateSingleInstance(key + QStringLiteral("-other"));
+  QCOMPARE(other->Claim(), SingleInstance::Outcome::First);
+
+  for (int start = 1; start <= 2; ++start) {
+    auto later = CreateSingleInstance(key);
+    QCOMPARE(later->Claim(), SingleInstance::Outcome::HandedOver);
+    QTRY_COMPARE(activations, start);
+  }
+  QTest::qWait(100);
+  QCOMPARE(activations, 2);  // once per start, never more
+}
+
+void TestSession::claimIsFreeAgainWhenTheHolderEnds() {
+  const QString key = QUuid::createUuid().toString();
+  auto running = CreateSingleInstance(key);
+  QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+  running.reset();
+  // The socket file of a holder killed outright stays behind; the next holder replaces it.
+  auto next = CreateSingleInstance(key);
+  QCOMPARE(next->Claim(), SingleInstance::Outcome::First);
+  int activations = 0;
+  next->OnActivate([&] { ++activations; });
+  auto later = CreateSingleInstance(key);
+  QCOMPARE(later->Claim(), SingleInstance::Outcome::HandedOver);
+  QTRY_COMPARE(activations, 1);
+}
+
+void TestSession::strangersOnTheSocketAreIgnored() {
+  const QString key = QUuid::createUuid().toString();
+  auto running = CreateSingleInstance(key);
+  QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+  int activations = 0;
+  running->OnActivate([&] { ++activations; });
+  QDir runtime(runtime_.path());
+  const QStringList sockets =
+      runtime.entryList({QStringLiteral("kestrova-*.socket")}, QDir::System | QDir::Files);
+  QVERIFY(!sockets.isEmpty());
+  for (const QByteArray& message :
+       {QByteArray("quit\n"), QByteArray(200, 'a'), QByteArray("activ")}) {
+    for (const QString& name : sockets) {
+      QLocalSocket socket;
+      socket.connectToServer(runtime.filePath(name));
+      QVERIFY(socket.waitForConnected(1000));
+      socket.write(message);
+      QVERIFY(socket.waitForBytesWritten(1000));
+      socket.disconnectFromServer();
+    }
+  }
+  QTest::qWait(200);
+  QCOMPARE(activations, 0);
+  // Still serving after them.
+  QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::HandedOver);
+  QTRY_COMPARE(activations, 1);
+}
+
+void TestSession::withoutRuntimeFolderAPrivateOneIsUsed() {
+  QTemporaryDir temp;
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  const QByteArray tmpdir = qgetenv("TMPDIR");
+  qunsetenv("XDG_RUNTIME_DIR");
+  qputenv("TMPDIR", QFile::encodeName(temp.path()));
+  const QString folder = temp.path() + QStringLiteral("/kestrova-") + QString::number(::getuid());
+  const QString key = QUuid::createUuid().toString();
+  {
+    auto running = CreateSingleInstance(key);
+    QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0700));
+    QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::HandedOver);
+  }
+  const QStringList entries =
+      QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+  // A folder others can enter is not trusted: the program runs, unguarded, rather than claim
+  // or talk there.
+  QVERIFY(QFile::setPermissions(
+      folder, QFile::permissions(folder) | QFile::WriteOther | QFile::ExeOther | QFile::ReadOther));
+  auto first = CreateSingleInstance(key);
+  QCOMPARE(first->Claim(), SingleInstance::Outcome::First);
+  QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::First);
+  const QDir::Filters all = QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System;
+  QCOMPARE(QDir(folder).entryList(all), entries);
+  qputenv("XDG_RUNTIME_DIR", runtime);
+  qputenv("TMPDIR", tmpdir);
+}
+
+void TestSession::holderThatDoesNotAnswerIsNotJoined() {
+  // Alive and holding the claim, but its socket is gone: a later start gives up after a while
+  // instead of opening a second window on the same settings.
+  QDir runtime(runtime_.path());
+  const QDir::Filters sockets = QDir::System | QDir::Files;
+  const QStringList before = runtime.entryList({QStringLiteral("*.socket")}, sockets);
+  const QString key = QUuid::createUuid().toString();
+  auto running = CreateSingleInstance(key);
+  QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+  QStringList mine = runtime.entryList({QStringLiteral("*.socket")}, sockets);
+  for (const QString& name : before) mine.removeAll(name);
+  QCOMPARE(mine.size(), 1);
+  QVERIFY(QFile::remove(runtime.filePath(mine.first())));
+  QElapsedTimer clock;
+  clock.start();
+  QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::NoAnswer);
+  QVERIFY(clock.elapsed() >= 4000);
+}
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "test_session.moc"
