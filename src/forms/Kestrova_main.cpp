@@ -25,17 +25,11 @@ QPointer<TAboutForm> AboutForm;
 
 namespace {
 
-// The sampling timer never spins: a stored interval of 0 or below would make it fire without
-// pause (or never), so those run at the default rate; the rest is kept to what the Options
-// dialog allows.
-int TimerIntervalFor(int frequency) {
-  if (frequency <= 0) return 1000;
-  return std::clamp(frequency, 50, 60000);
-}
-
 QIcon IconOf(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 
 }  // namespace
+
+int SamplingInterval(int frequency) { return frequency > 0 ? frequency : 1000; }
 
 TMainForm::TMainForm(const Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), System(services) {
@@ -51,7 +45,7 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
   OpenDialogInitialDir = System.Paths.RecordFolder;
   if (OpenDialogInitialDir.endsWith(QLatin1Char('/'))) OpenDialogInitialDir.chop(1);
   // 6.
-  TimerScroll->setInterval(TimerIntervalFor(Frequency));
+  TimerScroll->setInterval(SamplingInterval(Frequency));
   // 7-12.
   Dragging = false;
   SetWindowHeight(44);
