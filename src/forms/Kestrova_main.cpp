@@ -37,8 +37,9 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
   // 1. The form and its controls.
   BuildControls();
   BuildMenu();
-  // 2. Strings start empty (they are). 3. The default sound beside the executable.
-  DefaultSoundPath = System.Paths.ExeFolder + QStringLiteral("sound.wav");
+  // 2. Strings start empty (they are). 3. The program's own sound: beside an unpacked build,
+  // with the shared data of the installed program.
+  DefaultSoundPath = System.Paths.DefaultSoundPath;
   // 4. Settings, language and the stay-on-top style.
   LoadSettings();
   // 5. The open dialog starts in the record folder.
