@@ -303,6 +303,10 @@ void TestIniFile::unreadableContent_data() {
   QTest::newRow("exactly 1 MiB") << QByteArray(IniFile::kMaxFileSize, ';') << false;
   QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF[Options]\nFrequency=5\n") << false;
   QTest::newRow("binary that is no UTF-16") << QByteArrayLiteral("\x00\xFF[\x00]=\n") << false;
+  QTest::newRow("UTF-16 big-endian opening with a blank line")
+      << QByteArrayLiteral("\0\r\0\n\0[") << true;
+  // What a save appends to a file of one NUL byte is still read back.
+  QTest::newRow("a NUL byte, then a line") << QByteArrayLiteral("\0\n[Options]\n") << false;
   QTest::newRow("one byte") << QByteArray("[") << false;
 }
 

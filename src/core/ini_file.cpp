@@ -38,8 +38,14 @@ QString TooLargeText() { return QStringLiteral("it is larger than 1 MiB"); }
 bool LooksLikeUtf16(const QByteArray& content) {
   if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF")) return true;
   if (content.size() < 2) return false;
-  auto text = [](char c) { return (c >= 0x20 && c < 0x7F) || (c >= '\t' && c <= '\r'); };
-  return (content[0] == '\0' && text(content[1])) || (text(content[0]) && content[1] == '\0');
+  auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
+  auto control = [](char c) { return c >= '\t' && c <= '\r'; };
+  const char a = content[0], b = content[1];
+  const char c = content.size() > 2 ? content[2] : 'x';
+  // Little-endian: "[\0" or "\r\0". Big-endian: "\0[", or "\0\r\0" (a NUL byte followed by a
+  // line end alone is what a save appends to a file holding one NUL, not UTF-16).
+  return ((printable(a) || control(a)) && b == '\0') ||
+         (a == '\0' && (printable(b) || (control(b) && c == '\0')));
 }
 
 // A text value as read: UTF-8, at most kMaxTextLength characters.
