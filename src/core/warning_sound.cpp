@@ -20,7 +20,7 @@ struct Note {
 // come through small laptop speakers.
 constexpr Note kNotes[] = {{880.0, 0.0, 0.15}, {587.33, 0.2, 0.15}};
 constexpr double kAttack = 0.005;  // s; a sudden start would click
-constexpr double kLevel = 0.45;    // of full scale, well clear of clipping
+constexpr double kLevel = 0.8;     // peaks near 60 % of full scale, clear of clipping
 
 double NoteValue(const Note& note, double t) {
   const double local = t - note.start;

@@ -24,4 +24,9 @@ grep -q '^Categories=System;Monitor;$' "$root/usr/share/applications/io.github.k
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.kestrova.Kestrova.metainfo.xml" \
   >"$out/appstream.log" 2>&1 || fail "AppStream data does not validate: $(cat "$out/appstream.log")"
 man -l "$root/usr/share/man/man1/kestrova.1" >/dev/null 2>&1 || fail "man page does not render"
+# The program's own warning sound, made at build time: a short wave file that sox reads.
+sound="$root/usr/share/kestrova/sound.wav"
+[ -f "$sound" ] || fail "missing share/kestrova/sound.wav"
+seconds=$(soxi -D "$sound" 2>/dev/null) || fail "the installed sound.wav is no wave file sox reads"
+awk -v s="$seconds" 'BEGIN { exit !(s > 0.2 && s < 1.5) }' || fail "sound.wav lasts $seconds s"
 echo "1 passed, 0 failed"
