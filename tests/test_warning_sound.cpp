@@ -36,9 +36,9 @@ class TestWarningSound : public QObject {
     QCOMPARE(wav.left(4), QByteArray("RIFF"));
     QCOMPARE(U32(wav, 4), uint32_t(wav.size() - 8));
     QCOMPARE(wav.mid(8, 8), QByteArray("WAVEfmt "));
-    QCOMPARE(U32(wav, 16), 16u);   // the plain PCM format chunk
-    QCOMPARE(U16(wav, 20), 1);     // PCM
-    QCOMPARE(U16(wav, 22), 1);     // mono
+    QCOMPARE(U32(wav, 16), 16u);  // the plain PCM format chunk
+    QCOMPARE(U16(wav, 20), 1);    // PCM
+    QCOMPARE(U16(wav, 22), 1);    // mono
     QCOMPARE(U32(wav, 24), 44100u);
     QCOMPARE(U32(wav, 28), 44100u * 2);
     QCOMPARE(U16(wav, 32), 2);

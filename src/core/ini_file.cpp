@@ -159,9 +159,8 @@ void IniFile::Parse(const QByteArray& content) {
     while (end < size && content[end] != '\n' && content[end] != '\r') ++end;
     QByteArray lineEnd;
     if (end < size) {
-      if (content[end] == '\n') lineEnd = "\n";
-      else if (end + 1 < size && content[end + 1] == '\n') lineEnd = "\r\n";
-      else lineEnd = "\r";
+      const bool crlf = content[end] == '\r' && end + 1 < size && content[end + 1] == '\n';
+      lineEnd = crlf ? "\r\n" : content[end] == '\r' ? "\r" : "\n";
       // New lines follow the file's own line ends.
       if (!newLineChosen) {
         newLine_ = lineEnd;
