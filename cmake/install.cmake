@@ -13,6 +13,8 @@ install(FILES resources/kestrova.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/ap
         RENAME ${KESTROVA_APP_ID}.desktop)
 install(FILES resources/${KESTROVA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES resources/kestrova.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The default warning sound, made at build time (see CMakeLists.txt).
+install(FILES ${CMAKE_BINARY_DIR}/sound.wav DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrova)
 
 # The raster icons are drawn by the same code as the window's icon, at build time.
 add_executable(kestrova_make_icons tools/make_icons.cpp)

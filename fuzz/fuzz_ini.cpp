@@ -1,4 +1,5 @@
-// libFuzzer over the INI reader: any bytes parse, every setting reads, and writes keep the rest.
+// libFuzzer over the INI reader: any bytes parse or are refused with a reason, every setting
+// reads, and writes keep the rest.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -38,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ini.ReadInteger(section, key, 7);
     Check(ini.ReadString(section, key, QString()).size() <= IniFile::kMaxTextLength);
   }
-  // Nothing written: every byte as it came (beyond the size limit nothing is parsed at all).
-  if (size > IniFile::kMaxFileSize) return 0;
+  // Refused content (too large, UTF-16) is not parsed at all, and says why.
+  Check(ini.ReadError() == IniFile::Unreadable(input));
+  if (!ini.ReadError().isEmpty()) return 0;
+  // Nothing written: every byte as it came.
   Check(ini.Content() == input);
 
   // Write each key once, the last bytes of the input deciding the values.
@@ -57,8 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ini.WriteString(QStringLiteral("Options"), QStringLiteral("PathSound"), text);
   ini.WriteBool(QStringLiteral("Language"), QStringLiteral("English"), number & 1);
 
-  // What was written reads back the same after a round trip through the bytes.
+  // What was written reads back the same after a round trip through the bytes. Writes never
+  // make content look like UTF-16; only growth past the size limit makes it unreadable, and
+  // then UpdateFile refuses to save it.
   const QByteArray written = ini.Content();
+  if (!IniFile::Unreadable(written).isEmpty()) {
+    Check(written.size() > IniFile::kMaxFileSize);
+    return 0;
+  }
   const IniFile again = IniFile::FromContent(written);
   Check(again.Content() == written);
   for (const Key& k : kKeys) {

@@ -40,10 +40,11 @@ enum class Look { Regular, Hover };
 Look LinkLook(const TAboutForm& dialog) {
   const QLabel* link = dialog.LabelEmail;
   const QColor color = link->palette().color(QPalette::WindowText);
-  if (link->font().bold() && color == QColor(128, 0, 128) && link->x() == 46) return Look::Hover;
-  if (!link->font().bold() && color == QColor(0, 0, 255) && link->x() == 65) {
-    return Look::Regular;
-  }
+  // Centred in the panel in both looks, from the width the text has in this font.
+  const int offset = 2 * link->x() + link->width() - dialog.Panel->width();
+  if (qAbs(offset) > 1 || link->width() != link->sizeHint().width()) return Look(-1);
+  if (link->font().bold() && color == QColor(128, 0, 128)) return Look::Hover;
+  if (!link->font().bold() && color == QColor(0, 0, 255)) return Look::Regular;
   return Look(-1);  // a mixture of the two: always wrong
 }
 

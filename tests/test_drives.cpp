@@ -133,6 +133,7 @@ class TestDrives : public QObject {
   void clickShowsFreshFigures();
   void failedQueryShowsEmptyTextsAndZeros();
   void rootOrNothingChangesNoLabel();
+  void clickOnTheEmptySpaceShowsTheSelectedDrive();
   void keyboardSelectionDoesNotRefresh();
   void rootNeverCollapses();
   void longMountPointStaysInsideTheFrame();
@@ -395,11 +396,29 @@ void TestDrives::rootOrNothingChangesNoLabel() {
   QCOMPARE(shown.value(0), QStringLiteral("/"));
   ClickNode(dialog, root);
   QCOMPARE(ValueTexts(dialog), shown);
-  // Below the last node there is no node to click.
-  QTest::mouseClick(dialog.TreeView->viewport(), Qt::LeftButton, {},
-                    QPoint(5, dialog.TreeView->viewport()->height() - 3));
-  QCOMPARE(ValueTexts(dialog), shown);
   QCOMPARE(f.drives.queries.size(), 1);
+}
+
+// Anywhere in the tree, also on the empty space below the nodes, a click shows the selected
+// drive afresh; a click of another button does not.
+void TestDrives::clickOnTheEmptySpaceShowsTheSelectedDrive() {
+  DialogFixture f;
+  TFormDrive& dialog = f.Open();
+  const QPoint below(5, dialog.TreeView->viewport()->height() - 3);
+  QVERIFY(!dialog.TreeView->itemAt(below));
+  QTest::mouseClick(dialog.TreeView->viewport(), Qt::LeftButton, {}, below);
+  QCOMPARE(ValueTexts(dialog), QStringList(6, QStringLiteral(" ")));  // nothing selected yet
+  QVERIFY(f.drives.queries.isEmpty());
+
+  ClickNode(dialog, f.Node(0));
+  f.drives.volumes[0].BytesAvailable = 2000 * kMiB;
+  QTest::mouseClick(dialog.TreeView->viewport(), Qt::LeftButton, {}, below);
+  QCOMPARE(ValueTexts(dialog), (QStringList{"/", "[root]", "ext4", "2000 MB", "2000 MB",
+                                            "4000 MB"}));
+  QCOMPARE(dialog.TreeView->currentItem(), f.Node(0));  // the selection stays
+  QCOMPARE(f.drives.queries, (QStringList{"/", "/"}));
+  QTest::mouseClick(dialog.TreeView->viewport(), Qt::RightButton, {}, below);
+  QCOMPARE(f.drives.queries.size(), 2);
 }
 
 void TestDrives::keyboardSelectionDoesNotRefresh() {

@@ -1,6 +1,7 @@
 // The INI file: value encodings, name matching, in-place writes that keep every other byte,
 // and a save that either replaces the file whole or leaves it alone.
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +45,10 @@ class TestIniFile : public QObject {
   void write_data();
   void write();
   void writeThenReadBack();
+  void textKeptWhileItReadsTheSame_data();
+  void textKeptWhileItReadsTheSame();
+  void unreadableContent_data();
+  void unreadableContent();
   void untouchedContentStaysByteForByte_data();
   void untouchedContentStaysByteForByte();
   void updateFileWritesOnlyAfterAWrite();
@@ -152,6 +157,7 @@ void TestIniFile::namesMatch_data() {
   QTest::newRow("other letter case") << QByteArray("[OPTIONS]\nfrequency=5\n") << 5;
   QTest::newRow("blanks around names") << QByteArray("[ Options ]\n  Frequency = 5\n") << 5;
   QTest::newRow("CR LF line ends") << QByteArray("[Options]\r\nFrequency=5\r\n") << 5;
+  QTest::newRow("CR line ends") << QByteArray("[Options]\rFrequency=5\r") << 5;
   QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Options]\nFrequency=5\n") << 5;
   QTest::newRow("no line end at the end") << QByteArray("[Options]\nFrequency=5") << 5;
   QTest::newRow("first of two keys") << QByteArray("[Options]\nFrequency=5\nFrequency=6\n") << 5;
@@ -196,6 +202,9 @@ void TestIniFile::write_data() {
   QTest::newRow("missing key, CR LF file")
       << QByteArray("[Options]\r\nSound=1\r\n") << o << f << "1000"
       << QByteArray("[Options]\r\nSound=1\r\nFrequency=1000\r\n");
+  QTest::newRow("missing key, CR-only file")
+      << QByteArray("[Options]\rSound=1\r") << o << f << "1000"
+      << QByteArray("[Options]\rSound=1\rFrequency=1000\r");
   QTest::newRow("missing key, last line without line end")
       << QByteArray("[Options]\nSound=1") << o << f << "1000"
       << QByteArray("[Options]\nSound=1\nFrequency=1000\n");
@@ -245,14 +254,91 @@ void TestIniFile::writeThenReadBack() {
   QCOMPARE(again.ReadString(QStringLiteral("Options"), QStringLiteral("PathSound"), "d"), "");
 }
 
+void TestIniFile::textKeptWhileItReadsTheSame_data() {
+  QTest::addColumn<QByteArray>("value");   // as stored
+  QTest::addColumn<QString>("written");    // null: the value as it reads
+  QTest::addColumn<QByteArray>("stored");  // afterwards
+  QTest::newRow("bytes that are not UTF-8")
+      << QByteArray("/media/b\xE9r\xFF.wav") << QString() << QByteArray("/media/b\xE9r\xFF.wav");
+  QTest::newRow("longer than a text reads")
+      << QByteArray(3000, 'x') << QString() << QByteArray(3000, 'x');
+  QTest::newRow("blanks around") << QByteArray("  a.wav  ") << QString()
+                                 << QByteArray("  a.wav  ");
+  QTest::newRow("a changed text replaces them")
+      << QByteArray("/media/b\xE9r.wav") << QStringLiteral("/media/ber.wav")
+      << QByteArray("/media/ber.wav");
+  QTest::newRow("the replacement character itself is a change")
+      << QByteArray("b\xE9r") << QStringLiteral("b\uFFFDr!") << QByteArray("b\xEF\xBF\xBDr!");
+}
+
+// A save writes every key; a text it did not change keeps the bytes it had.
+void TestIniFile::textKeptWhileItReadsTheSame() {
+  QFETCH(QByteArray, value);
+  QFETCH(QString, written);
+  QFETCH(QByteArray, stored);
+  IniFile ini = WithValue(value);
+  if (written.isNull()) written = ini.ReadString(kSection, kKey, QString());
+  ini.WriteString(kSection, kKey, written);
+  QVERIFY(ini.IsDirty());
+  QCOMPARE(ini.Content(), "[Options]\nValue=" + stored + "\n");
+}
+
+void TestIniFile::unreadableContent_data() {
+  QTest::addColumn<QByteArray>("content");
+  QTest::addColumn<bool>("refused");
+  const QString text = QStringLiteral("[Options]\r\nFrequency=5\r\n");
+  auto utf16 = [&](QStringConverter::Encoding encoding, bool mark) {
+    QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom
+                                          : QStringConverter::Flag::Default);
+    return QByteArray(encoder(text));
+  };
+  QTest::newRow("UTF-16 little-endian with a mark") << utf16(QStringConverter::Utf16LE, true)
+                                                    << true;
+  QTest::newRow("UTF-16 big-endian with a mark") << utf16(QStringConverter::Utf16BE, true) << true;
+  QTest::newRow("UTF-16 little-endian without a mark")
+      << utf16(QStringConverter::Utf16LE, false) << true;
+  QTest::newRow("UTF-16 big-endian without a mark") << utf16(QStringConverter::Utf16BE, false)
+                                                    << true;
+  QTest::newRow("larger than 1 MiB") << QByteArray(IniFile::kMaxFileSize + 1, ';') << true;
+  QTest::newRow("exactly 1 MiB") << QByteArray(IniFile::kMaxFileSize, ';') << false;
+  QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF[Options]\nFrequency=5\n") << false;
+  QTest::newRow("binary that is no UTF-16") << QByteArrayLiteral("\x00\xFF[\x00]=\n") << false;
+  QTest::newRow("UTF-16 big-endian opening with a blank line")
+      << QByteArrayLiteral("\0\r\0\n\0[") << true;
+  // What a save appends to a file of one NUL byte is still read back.
+  QTest::newRow("a NUL byte, then a line") << QByteArrayLiteral("\0\n[Options]\n") << false;
+  QTest::newRow("one byte") << QByteArray("[") << false;
+}
+
+// Refused content reads as empty, says why, and is never saved over.
+void TestIniFile::unreadableContent() {
+  QFETCH(QByteArray, content);
+  QFETCH(bool, refused);
+  QCOMPARE(!IniFile::Unreadable(content).isEmpty(), refused);
+  IniFile ini = IniFile::FromContent(content);
+  QCOMPARE(!ini.ReadError().isEmpty(), refused);
+  if (!refused) return;
+  QCOMPARE(ini.ReadInteger(kSection, QStringLiteral("Frequency"), 7), 7);
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("options.ini"));
+  WriteAll(path, content);
+  IniFile file(path);
+  QVERIFY(!file.ReadError().isEmpty());
+  file.WriteInteger(kSection, QStringLiteral("Frequency"), 6);
+  QVERIFY(!file.UpdateFile());
+  QVERIFY2(file.ErrorString().contains(file.ReadError()), qPrintable(file.ErrorString()));
+  QCOMPARE(ReadAll(path), content);
+}
+
 void TestIniFile::untouchedContentStaysByteForByte_data() {
   QTest::addColumn<QByteArray>("content");
   QTest::addColumn<int>("x");  // ReadInteger("A", "x", 9)
   QTest::newRow("empty") << QByteArray() << 9;
   QTest::newRow("mixed line ends") << QByteArray("[A]\r\nx=1\ny=2\r\n\r\n;c\n[B]") << 1;
   QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[a]\nX=1\n") << 1;
-  // A lone CR is no line end: this is one section line.
-  QTest::newRow("lone CR") << QByteArray("[A]\rx=1\r\r\n") << 9;
+  // A lone CR ends a line, as old Mac editors wrote them.
+  QTest::newRow("lone CR") << QByteArray("[A]\rx=1\r\r\n") << 1;
   QTest::newRow("binary") << QByteArrayLiteral("\x00\xFF[\x00]=\n\xC3\x28=\x80\n") << 9;
   QTest::newRow("invalid UTF-8 names") << QByteArray("[\xC3\x28]\n\xFF\xFE=1\n[A]\nx=3") << 3;
 }
@@ -298,6 +384,7 @@ void TestIniFile::updateFileRefuses_data() {
   QTest::newRow("folder at the file's place") << "folder";
   QTest::newRow("folder that does not exist") << "no folder";
   QTest::newRow("folder is a file") << "folder is a file";
+  QTest::newRow("save would pass the read limit") << "would grow";
 }
 
 // Whatever stops the save, the call says so and nothing that was there is lost.
@@ -313,6 +400,10 @@ void TestIniFile::updateFileRefuses() {
     WriteAll(path, original + QByteArray(IniFile::kMaxFileSize, ';'));
   } else if (situation == "folder") {
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("options.ini")));
+  } else if (situation == "would grow") {
+    // Readable as it is; the longer value below would take it past what a start reads.
+    const QByteArray padding(IniFile::kMaxFileSize - original.size() - 2, 'x');
+    WriteAll(path, original + ';' + padding + '\n');
   } else if (situation == "no folder") {
     path = dir.filePath(QStringLiteral("missing/options.ini"));
   } else {
@@ -323,9 +414,12 @@ void TestIniFile::updateFileRefuses() {
   const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
 
   IniFile ini(path);
-  // What could not be read in full reads as empty.
-  QCOMPARE(ini.ReadInteger(kSection, kKey, 7), situation == "read-only" ? 1 : 7);
-  ini.WriteInteger(kSection, kKey, 2);
+  // What could not be read in full reads as empty, and says why.
+  const bool readable = situation == "read-only" || situation == "would grow";
+  QCOMPARE(ini.ReadInteger(kSection, kKey, 7), readable ? 1 : 7);
+  const bool present = situation != "no folder" && situation != "folder is a file";
+  QCOMPARE(ini.ReadError().isEmpty(), readable || !present);
+  ini.WriteInteger(kSection, kKey, 1234567);
   QVERIFY(!ini.UpdateFile());
   QVERIFY(!ini.ErrorString().isEmpty());
   QCOMPARE(ReadAll(path), before);

@@ -21,6 +21,7 @@ class TestLocations : public QObject {
     QCOMPARE(paths.SettingsFolder, folder);
     QCOMPARE(paths.RecordFolder, folder + QStringLiteral("Record/"));
     QCOMPARE(paths.ReadMePath, folder + QStringLiteral("ReadMe.txt"));
+    QCOMPARE(paths.DefaultSoundPath, folder + QStringLiteral("sound.wav"));
   }
 
   void installedProgramUsesTheUsersFolders() {
@@ -30,6 +31,8 @@ class TestLocations : public QObject {
     QCOMPARE(paths.SettingsFolder, config + QLatin1Char('/'));
     QCOMPARE(paths.RecordFolder, data + QStringLiteral("/Record/"));
     QVERIFY(QFileInfo(paths.SettingsFolder).isDir());
+    // The program's own sound is shared data, never a file beside /usr/bin/kestrova.
+    QCOMPARE(paths.DefaultSoundPath, QStringLiteral(KESTROVA_SOUNDDIR "/sound.wav"));
   }
 };
 

@@ -76,6 +76,10 @@ class TestOptions : public QObject {
   void pastedNonNumber_data();
   void pastedNonNumber();
   void modalCentredAndSamplingGoesOn();
+  void storedValuesShownInFull_data();
+  void storedValuesShownInFull();
+  void typingIntoALongStoredValue_data();
+  void typingIntoALongStoredValue();
 };
 
 void TestOptions::opensWithTheMainFormsValues() {
@@ -186,10 +190,10 @@ void TestOptions::layout() {
   for (QLineEdit* edit : {d->EditPhys, d->EditPage, d->EditVirtual, d->EditFrequency}) {
     QVERIFY(!edit->hasFrame());
   }
-  QCOMPARE(d->EditPhys->maxLength(), 6);
-  QCOMPARE(d->EditPage->maxLength(), 6);
-  QCOMPARE(d->EditVirtual->maxLength(), 6);
-  QCOMPARE(d->EditFrequency->maxLength(), 5);
+  QCOMPARE(d->EditPhys->TypingLimit(), 6);
+  QCOMPARE(d->EditPage->TypingLimit(), 6);
+  QCOMPARE(d->EditVirtual->TypingLimit(), 6);
+  QCOMPARE(d->EditFrequency->TypingLimit(), 5);
   for (QWidget* w : std::initializer_list<QWidget*>{
            d->ShapeS1, d->ShapeS2, d->ShapeT1, d->ShapeT2, d->ShapeA1, d->ShapeA2, d->Shape11,
            d->Shape12, d->Shape13, d->SpeedButtonSound, d->SpeedButtonTest, d->SpeedButtonOk,
@@ -209,8 +213,6 @@ void TestOptions::texts_data() {
   QTest::addColumn<QStringList>("labels");  // Label1 .. Label14
   QTest::addColumn<QString>("cancel");
   QTest::addColumn<QString>("test");
-  QTest::addColumn<int>("left5");
-  QTest::addColumn<int>("left8");
   QTest::newRow("English") << true << "Options"
                            << QStringList{"Frequency (50ms-60000ms)",
                                           "Phys Memory (MB)",
@@ -226,7 +228,7 @@ void TestOptions::texts_data() {
                                           "Play",
                                           " Color Graphic ",
                                           "   File:"}
-                           << "Cancel" << "Test" << 111 << 134;
+                           << "Cancel" << "Test";
   // "(MБ)": a Latin M, then a Cyrillic Be.
   QTest::newRow("Russian") << false << QString::fromUtf8("Настройки")
                            << QStringList{QString::fromUtf8("Частота (50мс-60000мс)"),
@@ -243,8 +245,7 @@ void TestOptions::texts_data() {
                                           QString::fromUtf8("Воспроизведение"),
                                           QString::fromUtf8(" Цвет Графика "),
                                           QString::fromUtf8("Файл:")}
-                           << QString::fromUtf8("Отмена") << QString::fromUtf8("Тест") << 88
-                           << 100;
+                           << QString::fromUtf8("Отмена") << QString::fromUtf8("Тест");
 }
 
 void TestOptions::texts() {
@@ -278,11 +279,16 @@ void TestOptions::texts() {
   QTEST(d->SpeedButtonTest->text(), "test");
   QCOMPARE(d->SpeedButtonOk->text(), QStringLiteral("OK"));
   QCOMPARE(d->SpeedButtonSound->text(), QStringLiteral("..."));
-  QTEST(d->Label5->x(), "left5");
-  QTEST(d->Label8->x(), "left8");
   QCOMPARE(d->Label5->y(), 17);
   QCOMPARE(d->Label8->y(), 224);
-  QCOMPARE(d->Label13->pos(), QPoint(137, 329));
+  QCOMPARE(d->Label13->y(), 329);
+  // Each group title is centred over its frame, whatever the font makes of its width.
+  const std::pair<QLabel*, QWidget*> centred[] = {
+      {d->Label5, d->Shape6}, {d->Label8, d->Shape8}, {d->Label13, d->Shape10}};
+  for (const auto& [title, frame] : centred) {
+    const int offset = (2 * title->x() + title->width()) - (2 * frame->x() + frame->width());
+    QVERIFY2(qAbs(offset) <= 1, qPrintable(title->text() + QString::number(offset)));
+  }
   // Each group title cuts a gap into its frame's top line.
   const QRgb grey = qRgb(128, 128, 128) & 0xFFFFFF;
   const QRgb face = d->palette().color(QPalette::Window).rgb() & 0xFFFFFF;
@@ -307,7 +313,6 @@ void TestOptions::reopenedAfterALanguageSwitchShowsTheOtherLanguage() {
   form.Russian->trigger();  // the user's pick in the Language menu
   d = OpenOptions(form);
   QCOMPARE(d->windowTitle(), QString::fromUtf8("Настройки"));
-  QCOMPARE(d->Label5->x(), 88);
   d->close();
   form.English->trigger();
   d = OpenOptions(form);
@@ -817,6 +822,103 @@ void TestOptions::modalCentredAndSamplingGoesOn() {
   FlushDeletes();
   QVERIFY(FormOptions.isNull());
   form.hide();
+}
+
+void TestOptions::storedValuesShownInFull_data() {
+  QTest::addColumn<int>("frequency");  // as stored in options.ini
+  QTest::addColumn<int>("limit");      // the physical limit, as stored
+  QTest::addColumn<int>("interval");   // the sampling timer's
+  QTest::addColumn<QString>("shown");  // in the frequency field
+  QTest::addColumn<int>("frequencyAfterOk");
+  QTest::newRow("longer than the fields take") << 100000 << 1234567 << 100000 << "100000"
+                                               << 60000;
+  QTest::newRow("faster than the dialog allows") << 20 << 0 << 20 << "20" << 50;
+  QTest::newRow("slower than the dialog allows") << 120000 << 999999 << 120000 << "120000"
+                                                 << 60000;
+  QTest::newRow("0 runs at the default rate") << 0 << 5 << 1000 << "1000" << 1000;
+  QTest::newRow("negative") << -5 << -5 << 1000 << "1000" << 1000;
+  QTest::newRow("largest 32-bit") << 2147483647 << 2147483647 << 2147483647 << "2147483647"
+                                  << 60000;
+}
+
+// A hand-edited value runs as it stands (only one that would spin the timer does not), the
+// dialog shows in full what runs, and only OK brings the frequency into the dialog's range.
+void TestOptions::storedValuesShownInFull() {
+  QFETCH(int, frequency);
+  QFETCH(int, limit);
+  QFETCH(int, interval);
+  QFETCH(int, frequencyAfterOk);
+  MainFormFixture fixture;
+  QFile ini(fixture.Folder() + QStringLiteral("options.ini"));
+  QVERIFY(ini.open(QIODevice::WriteOnly));
+  ini.write(QStringLiteral("[Options]\nFrequency=%1\nPhysMemory=%2\n")
+                .arg(frequency)
+                .arg(limit)
+                .toUtf8());
+  ini.close();
+  TMainForm& form = fixture.Create();
+  QCOMPARE(form.Frequency, frequency);
+  QCOMPARE(form.TimerScroll->interval(), interval);
+
+  QPointer<TFormOptions> d = OpenOptions(form);
+  QTEST(d->EditFrequency->text(), "shown");
+  QCOMPARE(d->EditPhys->text(), QString::number(limit));
+  QTest::mouseClick(d->SpeedButtonOk, Qt::LeftButton);
+  FlushDeletes();
+  QVERIFY(d.isNull());
+  QCOMPARE(form.Frequency, frequencyAfterOk);
+  QCOMPARE(form.TimerScroll->interval(), frequencyAfterOk);
+  QCOMPARE(form.PhysLimit, limit);
+  QSettings saved(form.SettingsPath, QSettings::IniFormat);
+  QCOMPARE(saved.value("Options/Frequency").toString(), QString::number(frequencyAfterOk));
+  QCOMPARE(saved.value("Options/PhysMemory").toString(), QString::number(limit));
+}
+
+void TestOptions::typingIntoALongStoredValue_data() {
+  QTest::addColumn<QString>("field");  // shows 100000 (frequency) or 1234567 (a limit)
+  QTest::addColumn<QTestEventList>("keys");
+  QTest::addColumn<QString>("after");
+  auto keys = [](std::initializer_list<Qt::Key> list, const QString& typed = QString()) {
+    QTestEventList events;
+    for (Qt::Key key : list) events.addKeyClick(key);
+    events.addKeyClicks(typed);
+    return events;
+  };
+  const auto End = Qt::Key_End, Backspace = Qt::Key_Backspace;
+  QTest::newRow("a digit past the limit is refused") << "EditPhys" << keys({End}, "8")
+                                                     << "1234567";
+  QTest::newRow("also at the start") << "EditFrequency" << keys({Qt::Key_Home}, "9")
+                                     << "100000";
+  QTest::newRow("deleting works") << "EditPhys" << keys({End, Backspace}) << "123456";
+  QTest::newRow("at the limit, still no more")
+      << "EditPhys" << keys({End, Backspace}, "9") << "123456";
+  QTest::newRow("room made is room to type")
+      << "EditPhys" << keys({End, Backspace, Backspace, Backspace}, "999") << "123499";
+  QTestEventList paste = keys({End, Backspace, Backspace, Backspace});
+  paste.addKeyClick(Qt::Key_Insert, Qt::ShiftModifier);
+  QTest::newRow("a paste is cut to what fits") << "EditPhys" << paste << "123477";
+  QTestEventList replace = keys({End});
+  replace.addKeyClick(Qt::Key_Home, Qt::ShiftModifier);
+  replace.addKeyClicks("7");
+  QTest::newRow("a selection typed over") << "EditFrequency" << replace << "7";
+}
+
+// The length limit holds for what is typed and pasted into a field that shows a longer stored
+// value: nothing more goes in, deleting works, and the room it makes can be used.
+void TestOptions::typingIntoALongStoredValue() {
+  QFETCH(QString, field);
+  QFETCH(QTestEventList, keys);
+  MainFormFixture fixture;
+  TMainForm& form = fixture.Create();
+  form.Frequency = 100000;
+  form.PhysLimit = form.PageLimit = form.VirtualLimit = 1234567;
+  QPointer<TFormOptions> d = OpenOptions(form);
+  QLineEdit* edit = FieldNamed(*d, field);
+  QGuiApplication::clipboard()->setText(QStringLiteral("7777"));
+  edit->setFocus();
+  keys.simulate(edit);
+  QTEST(edit->text(), "after");
+  d->close();
 }
 
 int main(int argc, char** argv) {

@@ -1,5 +1,6 @@
 // Playback from the main window: Open and Play, the end of a file, the states of the menus and
 // icons, and played values that must not reach the maxima.
+#include <QFileDialog>
 #include <QtTest>
 
 #include "support/fixtures.h"
@@ -56,6 +57,8 @@ class TestPlayback : public QObject {
   void playOfAMissingFileFallsBackToStopped();
   void openDuringPlaybackAlwaysOpensTheNewFile();
   void failedOpenDuringPlaybackEndsIt();
+  void openDialogTakesATypedName_data();
+  void openDialogTakesATypedName();
   void burstPastTheEndSamplesLive();
   void extremePlayedValuesLeaveTheMaximaAlone();
 };
@@ -227,6 +230,63 @@ void TestPlayback::failedOpenDuringPlaybackEndsIt() {
   QVERIFY(!form.Playing);
   QCOMPARE(form.PhysTotal, kLive);
   QCOMPARE(Menus(form), (QList<bool>{true, true, true}));
+}
+
+void TestPlayback::openDialogTakesATypedName_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("file");  // the file the command took, in the record folder
+  QTest::addColumn<bool>("playing");
+  QTest::newRow("without extension") << "test100" << "test100.dat" << true;
+  QTest::newRow("with extension") << "test100.dat" << "test100.dat" << true;
+  // As any file that does not open: the name is kept for Play, nothing else changes.
+  QTest::newRow("a name that does not exist") << "nothere" << "nothere.dat" << false;
+}
+
+// The real open dialog: a typed name need not exist, and gets ".dat" when it has no extension.
+void TestPlayback::openDialogTakesATypedName() {
+  QFETCH(QString, typed);
+  QFETCH(QString, file);
+  QFETCH(bool, playing);
+  MainFormFixture f;
+  f.services.ChooseOpenFile = nullptr;
+  TMainForm& form = f.Create();
+  const QString folder = f.Folder() + QStringLiteral("Record");
+  QVERIFY(QDir().mkpath(folder));
+  WriteFile(folder + QStringLiteral("/test100.dat"), Lines(3, 5000));
+
+  QString title, suffix, startFolder;
+  QStringList boxes;  // anything else modal that came up, such as "file not found"
+  QTimer::singleShot(0, &form, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    title = dialog->windowTitle();
+    suffix = dialog->defaultSuffix();
+    startFolder = dialog->directory().absolutePath();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) return dialog->reject();
+    QTest::keyClicks(name, typed);
+    // As the Open button does (Return could go to the list of completions instead).
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  // Whatever is still open after a while is closed, so a refusal cannot hang the test.
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  connect(&watchdog, &QTimer::timeout, &form, [&] {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+      boxes << QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(": ") +
+                   modal->windowTitle();
+      modal->close();
+    }
+  });
+  watchdog.start(10000);
+  form.OpenClick();
+  QCOMPARE(title, QStringLiteral("Open graphic"));
+  QCOMPARE(suffix, QStringLiteral("dat"));
+  QCOMPARE(startFolder, folder);
+  QCOMPARE(boxes, QStringList());
+  QCOMPARE(form.RecordFileName, folder + QLatin1Char('/') + file);
+  QCOMPARE(form.Playing, playing);
+  QCOMPARE(form.PhysTotal, playing ? 5000 : kLive);
 }
 
 void TestPlayback::burstPastTheEndSamplesLive() {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QtTest>
 
 #include "core/ini_file.h"
@@ -79,6 +80,15 @@ Settings Defaults(const QString& folder) {
   };
 }
 
+// A complete file whose every value is already written as a save writes it, so a close that
+// changed nothing leaves it byte for byte.
+QByteArray SavedForm(const QByteArray& pathSound) {
+  return "[View]\nPhysMemory=1\nPageMemory=0\nVirtualMemory=1\n[Options]\nPhysMemory=0\n"
+         "PageMemory=0\nVirtualMemory=0\nFrequency=250\nSound=1\nCropUp=1\nStayOnTop=1\n"
+         "ColorNormal=65535\nColorWarning=255\nColorPlay=4259584\nPathSound=" +
+         pathSound + "\n[Language]\nEnglish=0\nRussian=1\n";
+}
+
 // Catches what would go to the standard error box.
 class ErrorBoxCatcher {
  public:
@@ -111,6 +121,9 @@ class TestSettings : public QObject {
   void noWritableSettingsFile_data();
   void noWritableSettingsFile();
   void stayOnTopChangeKeepsTheWindowShown();
+  void filesFromOtherEditors_data();
+  void filesFromOtherEditors();
+  void saveThatWouldPassTheReadLimitIsRefused();
 };
 
 void TestSettings::startAndClose_data() {
@@ -304,6 +317,79 @@ void TestSettings::stayOnTopChangeKeepsTheWindowShown() {
   form.ApplyStayOnTop();
   QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   QVERIFY(!form.isVisible());
+}
+
+void TestSettings::filesFromOtherEditors_data() {
+  QTest::addColumn<QByteArray>("content");
+  QTest::addColumn<int>("frequency");      // as read
+  QTest::addColumn<QString>("startError");  // in the message at start; empty: no message
+  const QByteArray saved = SavedForm("/srv/a.wav");
+  auto utf16 = [&](QStringConverter::Encoding encoding, bool mark) {
+    QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom
+                                          : QStringConverter::Flag::Default);
+    return QByteArray(encoder(QString::fromUtf8(saved)));
+  };
+  QTest::newRow("CR line ends") << QByteArray(saved).replace('\n', '\r') << 250 << QString();
+  QTest::newRow("a sound path that is not UTF-8")
+      << SavedForm("/srv/b\xE9r\xFF.wav") << 250 << QString();
+  QTest::newRow("UTF-16 with a mark") << utf16(QStringConverter::Utf16LE, true) << 1000
+                                      << "UTF-16";
+  QTest::newRow("UTF-16 big-endian without a mark") << utf16(QStringConverter::Utf16BE, false)
+                                                    << 1000 << "UTF-16";
+  QTest::newRow("larger than 1 MiB")
+      << saved + ';' + QByteArray(IniFile::kMaxFileSize, 'x') + '\n' << 1000 << "1 MiB";
+}
+
+// What the reader takes is read, and a close keeps every byte the program did not change; what
+// it refuses is said at start, runs on the defaults, and is never written over.
+void TestSettings::filesFromOtherEditors() {
+  QFETCH(QByteArray, content);
+  QFETCH(int, frequency);
+  QFETCH(QString, startError);
+  ErrorBoxCatcher errors;
+  MainFormFixture fx;
+  const QString path = fx.Folder() + QStringLiteral("options.ini");
+  QVERIFY(WriteAll(path, content));
+  TMainForm& form = fx.Create();
+  QCOMPARE(form.Frequency, frequency);
+  QCOMPARE(form.English->isChecked(), startError.isEmpty() ? false : true);
+  QCOMPARE(ReadAll(path), content);
+  if (startError.isEmpty()) {
+    QTest::qWait(50);
+    QCOMPARE(errors.messages, QStringList());
+  } else {
+    QTRY_COMPARE(errors.messages.size(), 1);  // at start, before any close
+    QVERIFY2(errors.messages[0].contains(path) && errors.messages[0].contains(startError),
+             qPrintable(errors.messages[0]));
+  }
+  form.close();
+  QCOMPARE(errors.messages.size(), startError.isEmpty() ? 0 : 2);  // the refused save, too
+  QCOMPARE(ReadAll(path), content);
+}
+
+// The limit that a start reads is the limit a save writes: a save that would pass it is
+// refused and said, and the file keeps what the next start can read.
+void TestSettings::saveThatWouldPassTheReadLimitIsRefused() {
+  ErrorBoxCatcher errors;
+  MainFormFixture fx;
+  const QString path = fx.Folder() + QStringLiteral("options.ini");
+  QByteArray content = SavedForm("/srv/a.wav") + ';';
+  content += QByteArray(IniFile::kMaxFileSize - content.size() - 10, 'x') + '\n';
+  QVERIFY(WriteAll(path, content));
+  TMainForm& form = fx.Create();
+  QCOMPARE(form.Frequency, 250);
+  form.SoundPath = QStringLiteral("/srv/a-much-longer-name-of-a-warning-sound.wav");
+  form.close();
+  QCOMPARE(errors.messages.size(), 1);
+  QVERIFY2(errors.messages[0].contains(QStringLiteral("1 MiB")), qPrintable(errors.messages[0]));
+  QCOMPARE(ReadAll(path), content);
+
+  fx.Destroy();
+  TMainForm& again = fx.Create();
+  QCOMPARE(again.Frequency, 250);
+  QCOMPARE(again.SoundPath, QStringLiteral("/srv/a.wav"));
+  QTest::qWait(50);
+  QCOMPARE(errors.messages.size(), 1);
 }
 
 QTEST_MAIN(TestSettings)

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "core/warning_sound.h"
 #include "support/fixtures.h"
 #include "system/sound.h"
 
@@ -82,6 +83,7 @@ class TestSoundPlayer : public QObject {
   void backgroundWarning();
   void missingFileGivesDefault();
   void secondSoundReplacesFirst();
+  void ownSoundPlays();
 
  private:
   QTemporaryDir dir_;
@@ -188,6 +190,20 @@ void TestSoundPlayer::secondSoundReplacesFirst() {
   player->Play(shortTone);
   QCOMPARE(player->LastSource(), SoundSource::File);
   QTest::qWait(3500);
+}
+
+void TestSoundPlayer::ownSoundPlays() {
+  // The program's own default sound, as the build writes it: played as a file, not replaced
+  // by the theme's sound (which is what a file libcanberra cannot decode would give).
+  QFile file(Folder() + QStringLiteral("sound.wav"));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(WarningSoundWav());
+  file.close();
+  const auto player = CreateSoundPlayer();
+  player->Play(file.fileName());
+  QTest::qWait(300);
+  QCOMPARE(player->LastSource(), SoundSource::File);
+  QTest::qWait(700);
 }
 
 QTEST_MAIN(TestSoundPlayer)

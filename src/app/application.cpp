@@ -6,7 +6,6 @@
 
 KestrovaApplication::KestrovaApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("kestrova"));
-  setApplicationDisplayName(QStringLiteral("Kestrova"));
   setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
   setQuitOnLastWindowClosed(true);
 }

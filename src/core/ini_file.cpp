@@ -30,6 +30,35 @@ QByteArray ValueBytes(const QString& value) {
   return bytes;
 }
 
+QString TooLargeText() { return QStringLiteral("it is larger than 1 MiB"); }
+
+// A settings file saved as UTF-16 (some Windows editors' "Unicode"), with or without a
+// byte-order mark: every other byte of its ASCII names is zero. Read as bytes it holds no
+// section we know, and a save would append a second set of sections in another encoding.
+bool LooksLikeUtf16(const QByteArray& content) {
+  if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF")) return true;
+  if (content.size() < 2) return false;
+  auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
+  auto control = [](char c) { return c >= '\t' && c <= '\r'; };
+  const char a = content[0], b = content[1];
+  const char c = content.size() > 2 ? content[2] : 'x';
+  // Little-endian: "[\0" or "\r\0". Big-endian: "\0[", or "\0\r\0" (a NUL byte followed by a
+  // line end alone is what a save appends to a file holding one NUL, not UTF-16).
+  return ((printable(a) || control(a)) && b == '\0') ||
+         (a == '\0' && (printable(b) || (control(b) && c == '\0')));
+}
+
+// A text value as read: UTF-8, at most kMaxTextLength characters.
+QString TextOf(const QByteArray& raw) {
+  QString text = QString::fromUtf8(raw.left(IniFile::kMaxTextLength * 4));
+  if (text.size() > IniFile::kMaxTextLength) {
+    qsizetype keep = IniFile::kMaxTextLength;
+    if (text[keep - 1].isHighSurrogate()) --keep;  // never half a character
+    text.truncate(keep);
+  }
+  return text;
+}
+
 }  // namespace
 
 bool ParseIniInteger(const QByteArray& text, int& value) {
@@ -72,21 +101,37 @@ bool ParseIniInteger(const QByteArray& text, int& value) {
 IniFile::IniFile(const QString& path) : path_(path) {
   const QFileInfo info(path);
   if (!info.exists()) return;
-  // Whatever is there but cannot be read whole (a folder, a device, a huge or unreadable
-  // file) reads as empty and is left alone on save.
+  // Whatever is there but cannot be read whole (a folder, a device, a huge, unreadable or
+  // UTF-16 file) reads as empty, says why, and is left alone on save.
   writable_ = false;
-  if (!info.isFile() || info.size() > kMaxFileSize) return;
+  if (!info.isFile()) {
+    readError_ = QStringLiteral("it is not a file");
+    return;
+  }
+  if (info.size() > kMaxFileSize) {
+    readError_ = TooLargeText();
+    return;
+  }
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
+  if (!file.open(QIODevice::ReadOnly)) {
+    readError_ = file.errorString();
+    return;
+  }
   const QByteArray content = file.read(kMaxFileSize + 1);
-  if (content.size() > kMaxFileSize || file.error() != QFileDevice::NoError) return;
+  if (file.error() != QFileDevice::NoError) {
+    readError_ = file.errorString();
+    return;
+  }
+  readError_ = Unreadable(content);
+  if (!readError_.isEmpty()) return;
   writable_ = true;
   Parse(content);
 }
 
 IniFile IniFile::FromContent(const QByteArray& content) {
   IniFile ini;
-  if (content.size() > kMaxFileSize) {
+  ini.readError_ = Unreadable(content);
+  if (!ini.readError_.isEmpty()) {
     ini.writable_ = false;
     return ini;
   }
@@ -94,30 +139,36 @@ IniFile IniFile::FromContent(const QByteArray& content) {
   return ini;
 }
 
+QString IniFile::Unreadable(const QByteArray& content) {
+  if (content.size() > kMaxFileSize) return TooLargeText();
+  if (LooksLikeUtf16(content)) {
+    return QStringLiteral("it is written in UTF-16, which Kestrova does not read (save it as "
+                          "UTF-8 to use it)");
+  }
+  return QString();
+}
+
 void IniFile::Parse(const QByteArray& content) {
   lines_.clear();
+  const qsizetype size = content.size();
   qsizetype start = 0;
   bool newLineChosen = false;
-  while (start < content.size()) {
-    qsizetype end = content.indexOf('\n', start);
-    QByteArray text, lineEnd;
-    if (end < 0) {
-      text = content.mid(start);
-      start = content.size();
-    } else {
-      text = content.mid(start, end - start);
-      lineEnd = "\n";
-      if (text.endsWith('\r')) {
-        text.chop(1);
-        lineEnd = "\r\n";
-      }
-      start = end + 1;
+  while (start < size) {
+    // CR LF, LF and a lone CR each end a line (the last is what old Mac editors write).
+    qsizetype end = start;
+    while (end < size && content[end] != '\n' && content[end] != '\r') ++end;
+    QByteArray lineEnd;
+    if (end < size) {
+      const bool crlf = content[end] == '\r' && end + 1 < size && content[end + 1] == '\n';
+      lineEnd = crlf ? "\r\n" : content[end] == '\r' ? "\r" : "\n";
       // New lines follow the file's own line ends.
       if (!newLineChosen) {
         newLine_ = lineEnd;
         newLineChosen = true;
       }
     }
+    QByteArray text = content.mid(start, end - start);
+    start = end + lineEnd.size();
     lines_.push_back(MakeLine(std::move(text), std::move(lineEnd), lines_.empty()));
   }
 }
@@ -194,13 +245,7 @@ QString IniFile::ReadString(const QString& section, const QString& key,
                             const QString& defaultValue) const {
   const QByteArray raw = RawValue(section, key);
   if (raw.isNull()) return defaultValue;
-  QString text = QString::fromUtf8(raw.left(kMaxTextLength * 4));
-  if (text.size() > kMaxTextLength) {
-    qsizetype keep = kMaxTextLength;
-    if (text[keep - 1].isHighSurrogate()) --keep;  // never half a character
-    text.truncate(keep);
-  }
-  return text;
+  return TextOf(raw);
 }
 
 void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
@@ -212,6 +257,11 @@ void IniFile::WriteInteger(const QString& section, const QString& key, int value
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+  const QByteArray raw = RawValue(section, key);
+  if (!raw.isNull() && TextOf(raw) == value) {
+    dirty_ = true;  // still a write: the save happens as it would have
+    return;
+  }
   WriteRaw(section, key, ValueBytes(value));
 }
 
@@ -274,7 +324,25 @@ bool IniFile::UpdateFile() {
     return false;
   }
   if (!writable_) {
-    error_ = QStringLiteral("the file could not be read, so it is not written over");
+    error_ = readError_.isEmpty()
+                 ? QStringLiteral("the file could not be read, so it is not written over")
+                 : QStringLiteral("the file could not be read (%1), so it is not written over")
+                       .arg(readError_);
+    return false;
+  }
+  // What the next start would refuse to read is not written: the program would then run on
+  // its defaults without a word about the settings it had saved.
+  const QByteArray content = Content();
+  if (content.size() > kMaxFileSize) {
+    error_ = QStringLiteral("the file would grow past 1 MiB, more than a start reads, so it is "
+                            "left as it was");
+    return false;
+  }
+  const QString unreadable = Unreadable(content);
+  if (!unreadable.isEmpty()) {
+    error_ = QStringLiteral("the next start could not read the new content (%1), so the file is "
+                            "left as it was")
+                 .arg(unreadable);
     return false;
   }
   // The file's read-only mark holds for everyone: as root the write below would otherwise
@@ -290,7 +358,6 @@ bool IniFile::UpdateFile() {
     error_ = file.errorString();
     return false;
   }
-  const QByteArray content = Content();
   if (file.write(content) != content.size() || !file.commit()) {
     error_ = file.errorString();
     return false;

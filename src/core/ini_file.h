@@ -14,11 +14,19 @@ class IniFile {
   // A text value reads as at most this many characters.
   static constexpr int kMaxTextLength = 2047;
 
-  // Reads the file at path. A missing file reads as empty; a file that cannot be read or is too
-  // large also reads as empty, but is never written over (its content would be lost).
+  // Reads the file at path. A missing file reads as empty; a file that cannot be read, is too
+  // large or is not in a byte encoding we read (UTF-16) also reads as empty, says why in
+  // ReadError(), and is never written over (its content would be lost).
   explicit IniFile(const QString& path);
   // Parses content that came from elsewhere; UpdateFile() then has no file to write.
   static IniFile FromContent(const QByteArray& content);
+
+  // Why content of this kind is not read (too large, UTF-16), or an empty text. The writer asks
+  // the same question, so it never leaves a file that the next start would refuse.
+  static QString Unreadable(const QByteArray& content);
+  // Why the file that exists could not be read, or an empty text when it was read (or was
+  // missing).
+  QString ReadError() const { return readError_; }
 
   // Booleans are integers, any value other than 0 is true.
   bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
@@ -30,6 +38,8 @@ class IniFile {
 
   void WriteBool(const QString& section, const QString& key, bool value);
   void WriteInteger(const QString& section, const QString& key, int value);
+  // A text whose stored bytes already read as this value is left as it is, so bytes that are
+  // not UTF-8 (a file name from another system) survive a save that did not change them.
   void WriteString(const QString& section, const QString& key, const QString& value);
 
   // Saves the content when anything was written since the last save (a write of an unchanged
@@ -45,7 +55,7 @@ class IniFile {
   enum class LineKind { Other, Section, Key };
   struct Line {
     QByteArray text;  // without its line end
-    QByteArray end;   // "\n", "\r\n" or empty for a last line without one
+    QByteArray end;   // "\n", "\r\n", "\r" or empty for a last line without one
     LineKind kind = LineKind::Other;
     QString name;        // case-folded section or key name
     int valueStart = 0;  // for a key: where its value begins in text
@@ -65,6 +75,7 @@ class IniFile {
   QByteArray newLine_ = "\n";
   bool dirty_ = false;
   bool writable_ = true;  // false when the file's content could not be read
+  QString readError_;
   QString error_;
 };
 

@@ -13,8 +13,6 @@ namespace {
 
 const QColor kLinkColor(0, 0, 255);
 const QColor kLinkHoverColor(128, 0, 128);
-constexpr int kLinkLeft = 65;
-constexpr int kLinkHoverLeft = 46;
 
 // The panel's labels show the panel through them, like the logo does.
 QLabel* PanelLabel(QWidget* panel, int left, int top, const QString& text) {
@@ -83,29 +81,32 @@ void TAboutForm::BuildControls() {
   Label2 = PanelLabel(Panel, 159, 83, QStringLiteral("\u00A9"));
   Label3 = PanelLabel(Panel, 175, 86, QString());
 
-  LabelEmail = PanelLabel(Panel, kLinkLeft, 110, QStringLiteral("e-mail: ") + kMailAddress);
+  LabelEmail = PanelLabel(Panel, 0, 110, QStringLiteral("e-mail: ") + kMailAddress);
   LabelEmail->setCursor(Qt::PointingHandCursor);
   LabelEmail->setMouseTracking(true);
   // A label passes the moves it does not use on to its parent, which would undo the look.
   LabelEmail->setAttribute(Qt::WA_NoMousePropagation);
   LabelEmail->installEventFilter(this);
-  SetLinkLook(kLinkColor, false, kLinkLeft);
+  SetLinkLook(kLinkColor, false);
 }
 
-void TAboutForm::SetLinkLook(const QColor& color, bool bold, int left) {
+// Centred in the panel in both looks, from the width the text has in this font: bold, it
+// grows to both sides (the fixed places 65 and 46 centred it only in the font they were
+// measured in).
+void TAboutForm::SetLinkLook(const QColor& color, bool bold) {
   QPalette palette = LabelEmail->palette();
   palette.setColor(QPalette::WindowText, color);
   LabelEmail->setPalette(palette);
   QFont font = LabelEmail->font();
   font.setBold(bold);
   LabelEmail->setFont(font);
-  LabelEmail->move(left, LabelEmail->y());
   LabelEmail->adjustSize();
+  LabelEmail->move((Panel->width() - LabelEmail->width()) / 2, LabelEmail->y());
 }
 
-void TAboutForm::LabelEmailMouseMove() { SetLinkLook(kLinkHoverColor, true, kLinkHoverLeft); }
-void TAboutForm::PanelMouseMove() { SetLinkLook(kLinkColor, false, kLinkLeft); }
-void TAboutForm::FormMouseMove() { SetLinkLook(kLinkColor, false, kLinkLeft); }
+void TAboutForm::LabelEmailMouseMove() { SetLinkLook(kLinkHoverColor, true); }
+void TAboutForm::PanelMouseMove() { SetLinkLook(kLinkColor, false); }
+void TAboutForm::FormMouseMove() { SetLinkLook(kLinkColor, false); }
 
 void TAboutForm::mouseMoveEvent(QMouseEvent* event) {
   FormMouseMove();

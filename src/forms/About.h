@@ -31,8 +31,8 @@ class TAboutForm : public QDialog {
   QLabel* LabelEmail = nullptr;  // the mail link
 
   // ---- Handlers --------------------------------------------------------------------------
-  // Over the link: purple, bold, at left 46. Over the panel or the dialog: blue, regular, at
-  // left 65. Every move sets all three again; other controls leave the look alone.
+  // Over the link: purple and bold. Over the panel or the dialog: blue and regular. Either way
+  // centred in the panel. Every move sets the look again; other controls leave it alone.
   void LabelEmailMouseMove();
   void PanelMouseMove();
   void FormMouseMove();
@@ -46,7 +46,7 @@ class TAboutForm : public QDialog {
 
  private:
   void BuildControls();
-  void SetLinkLook(const QColor& color, bool bold, int left);
+  void SetLinkLook(const QColor& color, bool bold);
   void KeepAuthorLineInside();
   ShellLauncher& Shell();
 

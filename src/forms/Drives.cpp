@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMouseEvent>
 
 #include "forms/Kestrova_main.h"
 #include "system/drives.h"
@@ -80,7 +81,9 @@ void TFormDrive::BuildControls() {
 
   auto* root = new QTreeWidgetItem(TreeView, QStringList(QStringLiteral("My Drive")));
   root->setExpanded(true);
-  connect(TreeView, &QTreeWidget::itemClicked, this, [this] { TreeViewClick(); });
+  // A click anywhere in the tree counts, on a node or on the empty space below the nodes,
+  // which only the viewport sees (the view reports clicks on nodes alone).
+  TreeView->viewport()->installEventFilter(this);
   connect(TreeView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
     bool allowCollapse = true;
     TreeViewCollapsing(node, allowCollapse);
@@ -165,6 +168,23 @@ void TFormDrive::AddDriveNodes() {
     node->setData(0, kMountPointRole, volume.MountPoint);
     node->setToolTip(0, node->text(0));
   }
+}
+
+bool TFormDrive::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TreeView->viewport()) {
+    // A click is a left press and a left release in the tree, as a button has it. The press
+    // has already selected the node under it when the release arrives.
+    if (event->type() == QEvent::MouseButtonPress) {
+      treePressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const bool click = treePressed_ && mouse->button() == Qt::LeftButton &&
+                         TreeView->viewport()->rect().contains(mouse->position().toPoint());
+      treePressed_ = false;
+      if (click) TreeViewClick();
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TFormDrive::TreeViewClick() {

@@ -52,7 +52,8 @@ class TFormDrive : public QDialog {
   static constexpr int kMountPointRole = Qt::UserRole;
 
   // ---- Handlers --------------------------------------------------------------------------
-  // On a click only: moving the selection with the keyboard leaves the figures as they are.
+  // On a click anywhere in the tree, also below the nodes: the selected node's drive is shown
+  // afresh. Moving the selection with the keyboard leaves the figures as they are.
   void TreeViewClick();
   // The root never collapses, whichever way it is asked to.
   void TreeViewCollapsing(QTreeWidgetItem* node, bool& allowCollapse);
@@ -60,6 +61,9 @@ class TFormDrive : public QDialog {
   void SpeedButtonSysClick();
 
   QString TypeText(DriveType type) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
@@ -71,4 +75,5 @@ class TFormDrive : public QDialog {
   ShellLauncher& Shell();
 
   TMainForm* main_;
+  bool treePressed_ = false;
 };

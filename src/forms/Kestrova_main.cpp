@@ -28,17 +28,11 @@ QPointer<TAboutForm> AboutForm;
 
 namespace {
 
-// The sampling timer never spins: a stored interval of 0 or below would make it fire without
-// pause (or never), so those run at the default rate; the rest is kept to what the Options
-// dialog allows.
-int TimerIntervalFor(int frequency) {
-  if (frequency <= 0) return 1000;
-  return std::clamp(frequency, 50, 60000);
-}
-
 QIcon IconOf(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 
 }  // namespace
+
+int SamplingInterval(int frequency) { return frequency > 0 ? frequency : 1000; }
 
 TMainForm::TMainForm(const Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), System(services) {
@@ -53,15 +47,16 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
       if (self && self->TrayIcon_) self->TrayIcon_->Restore();
     });
   }
-  // 2. Strings start empty (they are). 3. The default sound beside the executable.
-  DefaultSoundPath = System.Paths.ExeFolder + QStringLiteral("sound.wav");
+  // 2. Strings start empty (they are). 3. The program's own sound: beside an unpacked build,
+  // with the shared data of the installed program.
+  DefaultSoundPath = System.Paths.DefaultSoundPath;
   // 4. Settings, language and the stay-on-top style.
   LoadSettings();
   // 5. The open dialog starts in the record folder.
   OpenDialogInitialDir = System.Paths.RecordFolder;
   if (OpenDialogInitialDir.endsWith(QLatin1Char('/'))) OpenDialogInitialDir.chop(1);
   // 6.
-  TimerScroll->setInterval(TimerIntervalFor(Frequency));
+  TimerScroll->setInterval(SamplingInterval(Frequency));
   // 7-12.
   Dragging = false;
   SetWindowHeight(44);

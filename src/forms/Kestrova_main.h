@@ -259,6 +259,11 @@ class TMainForm : public QWidget {
 inline constexpr char kGraphName[] = "graph";
 void InstallAccessibleRoles();
 
+// The sampling timer's interval for a Frequency. Only 0 or below is unsafe (a timer that fires
+// without pause, or never), so those run at the default rate; any other value, hand-edited
+// beyond what the Options dialog allows or not, runs as it stands.
+int SamplingInterval(int frequency);
+
 // The application-wide references: the main window, and each dialog while it is open.
 extern QPointer<TMainForm> MainForm;
 extern QPointer<TFormOptions> FormOptions;

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QValidator>
 #include <algorithm>
 
 #include "core/canvas.h"
@@ -14,29 +15,6 @@
 
 namespace {
 
-
-// An edit field of the dialog: no border, and the text is not selected when Tab brings the
-// focus (a selection coming back from the context menu is kept, so Copy still works).
-class NumberEdit : public QLineEdit {
- public:
-  NumberEdit(QWidget* parent, QRect geometry, int maxLength) : QLineEdit(parent) {
-    setFrame(false);
-    setGeometry(geometry);
-    setMaxLength(maxLength);
-    // Composed text would reach the field without passing the character filter.
-    setAttribute(Qt::WA_InputMethodEnabled, false);
-  }
-
- protected:
-  void focusInEvent(QFocusEvent* event) override {
-    QLineEdit::focusInEvent(event);
-    const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-        reason == Qt::ShortcutFocusReason) {
-      deselect();
-    }
-  }
-};
 
 // The character a key produces, as the old edit control saw it: Ctrl with a letter gives its
 // control character (whatever the window system reports), Backspace, Enter and Escape give
@@ -110,6 +88,63 @@ bool ReportingErrors(Handler&& handler) {
 
 }  // namespace
 
+// Qt's own maximum length would cut a longer value the moment the dialog shows it. This
+// check sees every change the user makes (typing, pasting, dropping, undo) and cuts only
+// what the change inserted, as the maximum length does: what fits is kept, the rest dropped.
+class NumberEdit::LengthLimit : public QValidator {
+ public:
+  explicit LengthLimit(NumberEdit* edit) : QValidator(edit), edit_(edit) {}
+
+  State validate(QString& input, int& pos) const override {
+    const int limit = edit_->typingLimit_;
+    const QString& before = edit_->before_;
+    if (edit_->showing_ || input.size() <= limit) return Acceptable;
+    // The change replaced before[prefix, before.size() - suffix) with
+    // input[prefix, input.size() - suffix); the cursor ends behind what was inserted.
+    qsizetype suffix = std::max<qsizetype>(0, input.size() - pos);
+    if (suffix > before.size() || !before.endsWith(QStringView(input).mid(pos))) suffix = 0;
+    qsizetype prefix = 0;
+    const qsizetype prefixRoom = std::min(before.size() - suffix, input.size() - suffix);
+    while (prefix < prefixRoom && before[prefix] == input[prefix]) ++prefix;
+    const qsizetype inserted = input.size() - suffix - prefix;
+    if (inserted <= 0) return Acceptable;  // nothing typed: a deletion is always allowed
+    const qsizetype kept = input.size() - inserted;
+    const qsizetype room = std::clamp<qsizetype>(limit - kept, 0, inserted);
+    input = input.left(prefix + room) + input.mid(prefix + inserted);
+    pos = static_cast<int>(prefix + room);
+    return Acceptable;
+  }
+
+ private:
+  NumberEdit* edit_;
+};
+
+NumberEdit::NumberEdit(QWidget* parent, QRect geometry, int typingLimit)
+    : QLineEdit(parent), typingLimit_(typingLimit) {
+  setFrame(false);
+  setGeometry(geometry);
+  // Composed text would reach the field without passing the character filter.
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  setValidator(new LengthLimit(this));
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+}
+
+void NumberEdit::ShowValue(const QString& text) {
+  showing_ = true;
+  setText(text);
+  showing_ = false;
+}
+
+void NumberEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  // A selection coming back from the context menu is kept, so Copy still works.
+  const Qt::FocusReason reason = event->reason();
+  if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+      reason == Qt::ShortcutFocusReason) {
+    deselect();
+  }
+}
+
 TFormOptions::TFormOptions(TMainForm* mainForm)
     : QDialog(mainForm, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -129,11 +164,11 @@ TFormOptions::TFormOptions(TMainForm* mainForm)
   SetTexts(Main->English->isChecked());
   // 4.
   FilterKeys = true;
-  // 5. The numbers.
-  EditFrequency->setText(QString::number(Main->Frequency));
-  EditPhys->setText(QString::number(Main->PhysLimit));
-  EditPage->setText(QString::number(Main->PageLimit));
-  EditVirtual->setText(QString::number(Main->VirtualLimit));
+  // 5. The numbers, in full whatever their length; the frequency as the timer runs it.
+  EditFrequency->ShowValue(QString::number(SamplingInterval(Main->Frequency)));
+  EditPhys->ShowValue(QString::number(Main->PhysLimit));
+  EditPage->ShowValue(QString::number(Main->PageLimit));
+  EditVirtual->ShowValue(QString::number(Main->VirtualLimit));
   // 6. The markers.
   ShapeS2->setVisible(Main->SoundEnabled);
   ShapeT2->setVisible(Main->CropUpEnabled);
@@ -201,7 +236,7 @@ void TFormOptions::BuildControls() {
   EditPage = new NumberEdit(this, {192, 76, 113, 13}, 6);
   EditVirtual = new NumberEdit(this, {192, 108, 113, 13}, 6);
   EditFrequency = new NumberEdit(this, {192, 156, 113, 13}, 5);
-  for (QLineEdit* edit : {EditPhys, EditPage, EditVirtual, EditFrequency}) {
+  for (NumberEdit* edit : {EditPhys, EditPage, EditVirtual, EditFrequency}) {
     edit->installEventFilter(this);
   }
 
@@ -274,9 +309,13 @@ void TFormOptions::SetTexts(bool english) {
   setWindowTitle(english ? QStringLiteral("Options") : QStringLiteral("Настройки"));
   SpeedButtonCancel->setText(english ? QStringLiteral("Cancel") : QStringLiteral("Отмена"));
   SpeedButtonTest->setText(english ? QStringLiteral("Test") : QStringLiteral("Тест"));
-  // The group titles are centred over their frames by hand, so each language has its left.
-  Label5->move(english ? 111 : 88, 17);
-  Label8->move(english ? 134 : 100, 224);
+  // Each group title is centred over its frame from the width its text has in this font (the
+  // fixed places of the old layout centred them only in the font they were measured in).
+  const std::pair<QLabel*, ShapeControl*> titles[] = {
+      {Label5, Shape6}, {Label8, Shape8}, {Label13, Shape10}};
+  for (const auto& [title, frame] : titles) {
+    title->move(frame->x() + (frame->width() - title->width()) / 2, title->y());
+  }
   for (QLabel* label : {Label2, Label3, Label4, Label1}) FitLabel(label, Shape3->x());
   FitLabel(Label9, ShapeA1->x());
   FitLabel(Label6, ShapeS1->x());

@@ -13,6 +13,26 @@
 
 class TMainForm;
 
+// An edit field of the dialog: no border, the text not selected when Tab brings the focus, and
+// a length limit that holds for what the user types, pastes or drops, never for a value the
+// dialog shows (a stored value longer than the limit shows in full, not cut).
+class NumberEdit : public QLineEdit {
+ public:
+  NumberEdit(QWidget* parent, QRect geometry, int typingLimit);
+  int TypingLimit() const { return typingLimit_; }
+  // Shows a value as it is, whatever its length.
+  void ShowValue(const QString& text);
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  class LengthLimit;
+  int typingLimit_;
+  bool showing_ = false;
+  QString before_;  // the text before the edit under way
+};
+
 class TFormOptions : public QDialog {
   Q_OBJECT
  public:
@@ -46,10 +66,10 @@ class TFormOptions : public QDialog {
   QLabel* Label13 = nullptr;
   QLabel* Label14 = nullptr;
   QLabel* LabelSound = nullptr;
-  QLineEdit* EditPhys = nullptr;
-  QLineEdit* EditPage = nullptr;
-  QLineEdit* EditVirtual = nullptr;
-  QLineEdit* EditFrequency = nullptr;
+  NumberEdit* EditPhys = nullptr;
+  NumberEdit* EditPage = nullptr;
+  NumberEdit* EditVirtual = nullptr;
+  NumberEdit* EditFrequency = nullptr;
   ShapeControl* ShapeS1 = nullptr;  // markers: outer square, inner square
   ShapeControl* ShapeS2 = nullptr;
   ShapeControl* ShapeT1 = nullptr;

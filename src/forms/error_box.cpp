@@ -20,7 +20,7 @@ void ShowErrorBox(const QString& message) {
     return;
   }
   // Plain text: the message may quote what the user pasted, which must not render as markup.
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Kestrova"), message,
                   QMessageBox::Ok, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   box.exec();

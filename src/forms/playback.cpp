@@ -13,10 +13,20 @@ enum PlayIcon { kIdleIcon = 0, kPlayingIcon = 2 };
 void TMainForm::OpenClick() {
   const QString title = QStringLiteral("Open graphic");
   const QString filter = QStringLiteral("*dat");
-  const QString chosen =
-      System.ChooseOpenFile
-          ? System.ChooseOpenFile(this, title, OpenDialogInitialDir, filter)
-          : QFileDialog::getOpenFileName(this, title, OpenDialogInitialDir, filter);
+  QString chosen;
+  if (System.ChooseOpenFile) {
+    chosen = System.ChooseOpenFile(this, title, OpenDialogInitialDir, filter);
+  } else {
+    // A typed name need not exist, and one without an extension gets ".dat": "test100" opens
+    // test100.dat. A name that opens nothing is handled below like any unreadable file.
+    QFileDialog dialog(this, title, OpenDialogInitialDir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("dat"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+      chosen = dialog.selectedFiles().constFirst();
+    }
+  }
   if (chosen.isEmpty()) return;
   RecordFileName = chosen;
   // Closed whenever it is open, also after a read that failed or met the end of the file, so

@@ -3,6 +3,7 @@
 // a newly created file.
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "core/ini_file.h"
 #include "forms/Kestrova_main.h"
@@ -84,6 +85,16 @@ void TMainForm::LoadSettings() {
 
   const bool missing = !QFileInfo::exists(SettingsPath);
   IniFile ini(SettingsPath);
+  if (!ini.ReadError().isEmpty()) {
+    // Said at once, not first at the close that cannot save: the user sees why the window
+    // came up with the defaults while the file is still as they left it. Shown once the
+    // window is up, so the box stands over it.
+    const QString message =
+        QStringLiteral("The settings in %1 could not be read: %2. Kestrova runs with its "
+                       "defaults and leaves the file as it is.")
+            .arg(QDir::toNativeSeparators(SettingsPath), ini.ReadError());
+    QTimer::singleShot(0, this, [message] { ShowErrorBox(message); });
+  }
   if (missing) {
     // A first start writes every default. Where no file can be created the same defaults
     // still apply from memory, so the program runs normally (sampling every second) and

@@ -5,10 +5,12 @@
 #include <QString>
 
 struct Locations {
-  QString ExeFolder;       // with trailing '/'
-  QString SettingsFolder;  // with trailing '/'; holds options.ini
-  QString RecordFolder;    // with trailing '/'; ".../Record/"
-  QString ReadMePath;      // the read-me beside the executable, else the installed one
+  QString ExeFolder;         // with trailing '/'
+  QString SettingsFolder;    // with trailing '/'; holds options.ini
+  QString RecordFolder;      // with trailing '/'; ".../Record/"
+  QString ReadMePath;        // the read-me beside the executable, else the installed one
+  QString DefaultSoundPath;  // the program's own warning sound: beside an unpacked build,
+                             // in the shared data folder for the installed program
 };
 
 Locations ResolveLocations(const QString& exeFolder);

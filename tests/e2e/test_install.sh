@@ -31,4 +31,9 @@ done
 sed "s#=/usr/bin/#=$root/usr/bin/#" "$root/usr/lib/systemd/user/kestrova-record.service" >"$out/kestrova-record.service"
 MANPATH="$root/usr/share/man" systemd-analyze verify "$out/kestrova-record.service" >"$out/unit.log" 2>&1 \
   || fail "the user service does not verify: $(cat "$out/unit.log")"
+# The program's own warning sound, made at build time: a short wave file that sox reads.
+sound="$root/usr/share/kestrova/sound.wav"
+[ -f "$sound" ] || fail "missing share/kestrova/sound.wav"
+seconds=$(soxi -D "$sound" 2>/dev/null) || fail "the installed sound.wav is no wave file sox reads"
+awk -v s="$seconds" 'BEGIN { exit !(s > 0.2 && s < 1.5) }' || fail "sound.wav lasts $seconds s"
 echo "1 passed, 0 failed"

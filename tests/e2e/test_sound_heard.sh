@@ -63,4 +63,10 @@ pulse_above "$audible" 0.3 || fail "the second sound was not heard whole ($audib
 pulse_above 1.5 "$audible" || fail "the first sound kept playing ($audible s heard)"
 passed=$((passed + 1))
 
+# The program's own default sound: two short notes, heard whole.
+run_case own ownSoundPlays
+pulse_above "$rms" 0.02 || fail "the program's own sound was not heard"
+pulse_above "$audible" 0.2 || fail "the program's own sound was cut short ($audible s)"
+passed=$((passed + 1))
+
 echo "$passed passed, 0 failed"

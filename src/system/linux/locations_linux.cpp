@@ -27,6 +27,7 @@ Locations LocationsIn(const QString& folder) {
   paths.SettingsFolder = paths.ExeFolder;
   paths.RecordFolder = paths.ExeFolder + QStringLiteral("Record/");
   paths.ReadMePath = paths.ExeFolder + QStringLiteral("ReadMe.txt");
+  paths.DefaultSoundPath = paths.ExeFolder + QStringLiteral("sound.wav");
   return paths;
 }
 
@@ -40,7 +41,11 @@ bool IsInstalled(const QString& exeFolder) {
 
 Locations ResolveLocations(const QString& exeFolder) {
   Locations paths = LocationsIn(exeFolder);
-  if (IsInstalled(exeFolder) || !CanWriteIn(paths.ExeFolder)) {
+  const bool installed = IsInstalled(exeFolder);
+  // Nothing but the executable goes into the programs' folder (/usr/bin/sound.wav would be
+  // wrong there); the package puts the sound with the program's other shared data.
+  if (installed) paths.DefaultSoundPath = QStringLiteral(KESTROVA_SOUNDDIR "/sound.wav");
+  if (installed || !CanWriteIn(paths.ExeFolder)) {
     paths.SettingsFolder =
         WithSlash(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     paths.RecordFolder =

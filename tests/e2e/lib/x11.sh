@@ -108,7 +108,9 @@ app_minimise() {
   return 1
 }
 
-# Prints the id of the program's icon window docked in the tray host, if it is docked.
+# Prints the id of the program's icon window docked in the tray host, if it is docked. Found by
+# its name or its class in any letter case: without an application display name, Qt names a
+# window with no title of its own after the application ("kestrova").
 tray_icon_window() {
-  xwininfo -tree -id "$trayer_id" 2>/dev/null | awk '/"Kestrova"/{print $1; exit}'
+  xwininfo -tree -id "$trayer_id" 2>/dev/null | awk 'tolower($0) ~ /"kestrova"/ {print $1; exit}'
 }
