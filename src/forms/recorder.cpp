@@ -58,9 +58,6 @@ void TMainForm::AppendRecordLine() {
                       "Lines of the recording cannot be written to %1 (%2); they are "
                       "being lost.")
                 : QStringLiteral("Строки записи не удаётся записать в %1 (%2); они теряются.");
-    if (QSystemTrayIcon* icon = TrayIcon_ ? TrayIcon_->SystemIcon() : nullptr) {
-      icon->showMessage(QStringLiteral("Kestrova"), text.arg(RecordFileName, error),
-                        QSystemTrayIcon::Warning);
-    }
+    if (TrayIcon_) TrayIcon_->ShowMessage(QStringLiteral("Kestrova"), text.arg(RecordFileName, error));
   }
 }
