@@ -259,10 +259,10 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
     xcb_create_window(c_, screen_->root_depth, window_, screen_->root, 0, 0, kFirstSize, kFirstSize, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-    // Named like the program, so trays that list their icons, and tests, can tell it.
+    // Named like the program, so trays that list their icons can tell it; only in the
+    // modern property, as Qt names its tray icons, so a search for the main window by its
+    // WM_NAME never finds the icon instead.
     const QByteArray name = QGuiApplication::applicationDisplayName().toUtf8();
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        static_cast<uint32_t>(name.size()), name.constData());
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atoms_[kNetWmName], atoms_[kUtf8String], 8,
                         static_cast<uint32_t>(name.size()), name.constData());
     const QByteArray app = QCoreApplication::applicationName().toUtf8();
