@@ -17,13 +17,14 @@ class QtTray final : public TrayHost {
       // Trigger alone restores, so a double click does not restore twice.
       if (why == QSystemTrayIcon::Trigger) Q_EMIT Activated();
     });
-    // Shown even with no tray yet: on X11 Qt docks the icon once a tray appears.
-    icon_->show();
   }
 
   void SetFrames(const QVector<QIcon>& frames) override { frames_ = frames; }
   void ShowFrame(int index) override {
-    if (index >= 0 && index < frames_.size()) icon_->setIcon(frames_[index]);
+    if (index < 0 || index >= frames_.size()) return;
+    icon_->setIcon(frames_[index]);
+    // Shown even with no tray yet: on X11 Qt docks the icon once a tray appears.
+    if (!icon_->isVisible()) icon_->show();
   }
   void SetToolTip(const QString& text) override { icon_->setToolTip(text); }
   void ShowMessage(const QString& title, const QString& text) override {
