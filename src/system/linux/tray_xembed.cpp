@@ -30,6 +30,8 @@ constexpr uint32_t kRequestDock = 0;
 constexpr uint32_t kXEmbedMapped = 1;
 // The size asked of the tray, which may give another.
 constexpr uint16_t kFirstSize = 22;
+// The largest slot worth asking for: the largest frame drawn is 48 px.
+constexpr uint32_t kLargestSide = 64;
 // WM_NORMAL_HINTS flags: program-specified size, minimum size, base size.
 constexpr uint32_t kSizeHintSize = 8;
 constexpr uint32_t kSizeHintMinSize = 16;
@@ -158,6 +160,13 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
         if (e->width != width_ || e->height != height_) {
           Upload(e->width, e->height);
           ApplyFrame();
+          // A panel taller (or wider) than the icon: ask for a square slot of its size, so the
+          // icon is drawn at the panel's size rather than small in the middle of it.
+          const uint32_t side = std::min<uint32_t>(std::max(e->width, e->height), kLargestSide);
+          if (side != requested_) {
+            AskForSize(side);
+            xcb_flush(c_);
+          }
         }
         return true;
       }
@@ -269,13 +278,7 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
     const QByteArray wmClass = app + '\0' + app + '\0';
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(wmClass.size()), wmClass.constData());
-    // The size the icon asks for; trays that embed through a GTK socket take it from here.
-    std::array<uint32_t, 18> hints{};
-    hints[0] = kSizeHintSize | kSizeHintMinSize | kSizeHintBaseSize;
-    hints[3] = hints[5] = hints[15] = kFirstSize;
-    hints[4] = hints[6] = hints[16] = kFirstSize;
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
-                        32, static_cast<uint32_t>(hints.size()), hints.data());
+    AskForSize(requested_ ? requested_ : kFirstSize);
     const uint32_t info[] = {0, kXEmbedMapped};
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atoms_[kXEmbedInfo], atoms_[kXEmbedInfo], 32, 2,
                         info);
@@ -283,6 +286,18 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
     else xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                               std::array<uint32_t, 2>{uint32_t(width_), uint32_t(height_)}.data());
     ApplyFrame();
+  }
+
+  // The size the icon asks for; trays that embed through a GTK socket take it from here, and
+  // follow a change of it.
+  void AskForSize(uint32_t side) {
+    requested_ = side;
+    std::array<uint32_t, 18> hints{};
+    hints[0] = kSizeHintSize | kSizeHintMinSize | kSizeHintBaseSize;
+    hints[3] = hints[5] = hints[15] = side;
+    hints[4] = hints[6] = hints[16] = side;
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, static_cast<uint32_t>(hints.size()), hints.data());
   }
 
   // Each frame once at the icon window's size: the largest drawn size that fits, centred on
@@ -344,6 +359,7 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
   int width_ = 0;
   int height_ = 0;
   int frame_ = 0;
+  uint32_t requested_ = 0;
   QString hint_;
   QTimer hint_timer_;
   bool hovering_ = false;
