@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
   Measure(c, *qt, 100);
   const Result a = Measure(c, *ours, steps);
   const Result b = Measure(c, *qt, steps);
-  std::printf("tray step xembed: median %.1f us wall, %.1f us cpu, %.2f X requests\n", a.medianWallUs,
-              a.cpuUsPerStep, a.requestsPerStep);
+  std::printf("tray step xembed: median %.1f us wall, %.1f us cpu, %.2f X requests\n",
+              a.medianWallUs, a.cpuUsPerStep, a.requestsPerStep);
   std::printf("tray step qt: median %.1f us wall, %.1f us cpu, %.2f X requests\n", b.medianWallUs,
               b.cpuUsPerStep, b.requestsPerStep);
   std::printf("tray step cpu ratio qt/xembed: %.1f\n", b.cpuUsPerStep / a.cpuUsPerStep);

@@ -79,8 +79,10 @@ void TestTray::clicks() {
   int seen = 0;
   for (const QString& event : events.split(QLatin1Char(' '))) {
     const uint32_t time = event.mid(1).toUInt();
-    if (event[0] == QLatin1Char('P')) click.Press(time);
-    else seen += click.Release(time, event[0] == QLatin1Char('R')) ? 1 : 0;
+    if (event[0] == QLatin1Char('P'))
+      click.Press(time);
+    else
+      seen += click.Release(time, event[0] == QLatin1Char('R')) ? 1 : 0;
   }
   QCOMPARE(seen, clicks);
 }
@@ -171,8 +173,10 @@ void TestTray::framesAtEverySize() {
       }
       QCOMPARE(frame.pixelColor(0, 0), QColor(12, 26, 70));
       QCOMPARE(frame.pixelColor(size - 1, size - 1), QColor(12, 26, 70));
-      QVERIFY2(yellow >= size, qPrintable(QStringLiteral("%1 px: %2 yellow").arg(size).arg(yellow)));
-      distinct.insert(QByteArray(reinterpret_cast<const char*>(frame.constBits()), frame.sizeInBytes()));
+      QVERIFY2(yellow >= size,
+               qPrintable(QStringLiteral("%1 px: %2 yellow").arg(size).arg(yellow)));
+      distinct.insert(
+          QByteArray(reinterpret_cast<const char*>(frame.constBits()), frame.sizeInBytes()));
     }
     QCOMPARE(distinct.size(), 4);
   }
@@ -180,11 +184,10 @@ void TestTray::framesAtEverySize() {
 
 void TestTray::sixteenPixelFramesUnchanged() {
   // The 16 px frames as they have always been drawn, pixel for pixel.
-  const QStringList expected = {
-      QStringLiteral("923f43cf03f6d18f1c34ff1dda509f1813e6d3d4"),
-      QStringLiteral("d9a935d377361bff0927b7f822380c2bb53d5f1e"),
-      QStringLiteral("3422bdb8c64481a82d772f992b8ff0c9ceb28c17"),
-      QStringLiteral("06a0483157f5489d9b6a0efaf223af8097c2a436")};
+  const QStringList expected = {QStringLiteral("923f43cf03f6d18f1c34ff1dda509f1813e6d3d4"),
+                                QStringLiteral("d9a935d377361bff0927b7f822380c2bb53d5f1e"),
+                                QStringLiteral("3422bdb8c64481a82d772f992b8ff0c9ceb28c17"),
+                                QStringLiteral("06a0483157f5489d9b6a0efaf223af8097c2a436")};
   const QVector<QImage> frames = DrawTrayFrames(16);
   for (int i = 0; i < 4; ++i) {
     const QImage image = frames[i].convertToFormat(QImage::Format_ARGB32);

@@ -391,8 +391,9 @@ QVector<QImage> DrawTrayFrames(int size) {
     for (int row = 0; row < 7; ++row) {
       for (int column = 0; column < 7; ++column) {
         const bool dark = (row + column) % 2 == 1;
-        p.fillRect(QRect(QPoint(edge(column), edge(row)), QPoint(edge(column + 1) - 1, edge(row + 1) - 1)),
-                   dark ? QColor(30, 80, 190) : QColor(50, 110, 220));
+        const QRect cell(QPoint(edge(column), edge(row)),
+                         QPoint(edge(column + 1) - 1, edge(row + 1) - 1));
+        p.fillRect(cell, dark ? QColor(30, 80, 190) : QColor(50, 110, 220));
       }
     }
     p.setRenderHint(QPainter::Antialiasing);

@@ -2,9 +2,9 @@
 // The tray icon through Qt's QSystemTrayIcon, for platforms where we have no icon of our own
 // (native Wayland without a status-item watcher, other systems). Each frame is a new icon for
 // Qt, which repaints and flushes it: correct, but far dearer than the X11 icon.
-#include <QSystemTrayIcon>
-
 #include "system/tray_qt.h"
+
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -12,11 +12,12 @@ class QtTray final : public TrayHost {
  public:
   QtTray() : icon_(new QSystemTrayIcon(this)) {
     icon_->setToolTip(QStringLiteral("Kestrova"));
-    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-      // Qt reports a press as Trigger and a double click as Trigger then DoubleClick: the
-      // Trigger alone restores, so a double click does not restore twice.
-      if (why == QSystemTrayIcon::Trigger) Q_EMIT Activated();
-    });
+    connect(icon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+              // Qt reports a press as Trigger and a double click as Trigger then DoubleClick: the
+              // Trigger alone restores, so a double click does not restore twice.
+              if (why == QSystemTrayIcon::Trigger) Q_EMIT Activated();
+            });
   }
 
   void SetFrames(const QVector<QIcon>& frames) override { frames_ = frames; }

@@ -128,7 +128,8 @@ class StatusNotifierTray final : public TrayHost {
  public:
   explicit StatusNotifierTray(const QDBusConnection& bus)
       : bus_(bus),
-        service_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid())),
+        service_(QStringLiteral("org.kde.StatusNotifierItem-%1-1")
+                     .arg(QCoreApplication::applicationPid())),
         adaptor_(new ItemAdaptor(this)) {
     tip_.title = QStringLiteral("Kestrova");
     bus_.registerService(service_);
@@ -156,7 +157,8 @@ class StatusNotifierTray final : public TrayHost {
     for (const QIcon& icon : frames) {
       SniImages images;
       for (const QSize& size : icon.availableSizes()) {
-        const QImage image = icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image =
+            icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
         SniImage picture{image.width(), image.height(), {}};
         picture.pixels.resize(image.width() * image.height() * 4);
         auto* out = reinterpret_cast<quint32*>(picture.pixels.data());
@@ -184,7 +186,8 @@ class StatusNotifierTray final : public TrayHost {
 
   void ShowMessage(const QString& title, const QString& text) override {
     QDBusMessage notify = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     notify << QStringLiteral("Kestrova") << 0u << QStringLiteral("dialog-warning") << title << text
            << QStringList() << QVariantMap() << -1;
@@ -211,31 +214,34 @@ class StatusNotifierTray final : public TrayHost {
  private:
   void Register() {
     if (removed_) return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
-                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
+                                       QStringLiteral("RegisterStatusNotifierItem"));
     call << service_;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
-      done->deleteLater();
-      registered_ = !done->isError();
-      if (registered_) HostRegistered();
-    });
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* done) {
+              done->deleteLater();
+              registered_ = !done->isError();
+              if (registered_) HostRegistered();
+            });
   }
 
   // The icon is shown only where a host (a panel) takes items from the watcher.
  private Q_SLOTS:
   void HostRegistered() {
     if (!registered_) return;
-    QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kWatcherService, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
     get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
-      done->deleteLater();
-      const QDBusPendingReply<QDBusVariant> reply = *done;
-      SetAvailable(registered_ && !reply.isError() && reply.value().variant().toBool());
-    });
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* done) {
+              done->deleteLater();
+              const QDBusPendingReply<QDBusVariant> reply = *done;
+              SetAvailable(registered_ && !reply.isError() && reply.value().variant().toBool());
+            });
   }
 
  private:
@@ -270,7 +276,8 @@ QDBusConnection SessionBus() {
 
 bool StatusNotifierWatcherRuns() {
   const QDBusConnection bus = SessionBus();
-  return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kWatcherService);
+  return bus.isConnected() && bus.interface() &&
+         bus.interface()->isServiceRegistered(kWatcherService);
 }
 
 std::unique_ptr<TrayHost> CreateStatusNotifierTray() {

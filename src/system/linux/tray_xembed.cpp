@@ -39,18 +39,30 @@ constexpr uint32_t kSizeHintBaseSize = 256;
 // How long the pointer rests on the icon before the hint shows, as tooltips do elsewhere.
 constexpr int kHintDelayMs = 600;
 
-enum Atom { kTraySelection, kTrayOpcode, kManager, kXEmbedInfo, kNetWmName, kUtf8String, kAtomCount };
+enum Atom {
+  kTraySelection,
+  kTrayOpcode,
+  kManager,
+  kXEmbedInfo,
+  kNetWmName,
+  kUtf8String,
+  kAtomCount
+};
 
 class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
  public:
   XEmbedTray(xcb_connection_t* connection, xcb_screen_t* screen, int screenNumber)
-      : c_(connection), screen_(screen), click_(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+      : c_(connection),
+        screen_(screen),
+        click_(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
     const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber);
-    const std::array<QByteArray, kAtomCount> names = {selection, "_NET_SYSTEM_TRAY_OPCODE", "MANAGER",
-                                                      "_XEMBED_INFO", "_NET_WM_NAME", "UTF8_STRING"};
+    const std::array<QByteArray, kAtomCount> names = {selection,      "_NET_SYSTEM_TRAY_OPCODE",
+                                                      "MANAGER",      "_XEMBED_INFO",
+                                                      "_NET_WM_NAME", "UTF8_STRING"};
     std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies{};
     for (int i = 0; i < kAtomCount; ++i)
-      cookies[i] = xcb_intern_atom(c_, 0, static_cast<uint16_t>(names[i].size()), names[i].constData());
+      cookies[i] =
+          xcb_intern_atom(c_, 0, static_cast<uint16_t>(names[i].size()), names[i].constData());
     for (int i = 0; i < kAtomCount; ++i) {
       xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c_, cookies[i], nullptr);
       atoms_[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
@@ -180,7 +192,8 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
       case XCB_BUTTON_RELEASE: {
         auto* b = reinterpret_cast<xcb_button_release_event_t*>(event);
         if (!window_ || b->event != window_) return false;
-        const bool over = b->event_x >= 0 && b->event_y >= 0 && b->event_x < width_ && b->event_y < height_;
+        const bool over =
+            b->event_x >= 0 && b->event_y >= 0 && b->event_x < width_ && b->event_y < height_;
         if (b->detail == XCB_BUTTON_INDEX_1 && click_.Release(b->time, over)) Q_EMIT Activated();
         return true;
       }
@@ -209,8 +222,8 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
 
  private:
   xcb_window_t CurrentManager() {
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atoms_[kTraySelection]), nullptr);
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        c_, xcb_get_selection_owner(c_, atoms_[kTraySelection]), nullptr);
     const xcb_window_t manager = owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
     std::free(owner);
     return manager;
@@ -242,7 +255,8 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
     request.data.data32[0] = XCB_CURRENT_TIME;
     request.data.data32[1] = kRequestDock;
     request.data.data32[2] = window_;
-    xcb_send_event(c_, 0, manager_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
+    xcb_send_event(c_, 0, manager_, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&request));
     xcb_flush(c_);
     if (!was) Q_EMIT AvailableChanged(true);
   }
@@ -265,26 +279,28 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
                                XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                    XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
                                    XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(c_, screen_->root_depth, window_, screen_->root, 0, 0, kFirstSize, kFirstSize, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+    xcb_create_window(c_, screen_->root_depth, window_, screen_->root, 0, 0, kFirstSize, kFirstSize,
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     // Named like the program, so trays that list their icons can tell it; only in the
     // modern property, as Qt names its tray icons, so a search for the main window by its
     // WM_NAME never finds the icon instead.
     const QByteArray name = QGuiApplication::applicationDisplayName().toUtf8();
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atoms_[kNetWmName], atoms_[kUtf8String], 8,
-                        static_cast<uint32_t>(name.size()), name.constData());
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atoms_[kNetWmName], atoms_[kUtf8String],
+                        8, static_cast<uint32_t>(name.size()), name.constData());
     const QByteArray app = QCoreApplication::applicationName().toUtf8();
     const QByteArray wmClass = app + '\0' + app + '\0';
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(wmClass.size()), wmClass.constData());
     AskForSize(requested_ ? requested_ : kFirstSize);
     const uint32_t info[] = {0, kXEmbedMapped};
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atoms_[kXEmbedInfo], atoms_[kXEmbedInfo], 32, 2,
-                        info);
-    if (width_ == 0) Upload(kFirstSize, kFirstSize);
-    else xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                              std::array<uint32_t, 2>{uint32_t(width_), uint32_t(height_)}.data());
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atoms_[kXEmbedInfo],
+                        atoms_[kXEmbedInfo], 32, 2, info);
+    if (width_ == 0)
+      Upload(kFirstSize, kFirstSize);
+    else
+      xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                           std::array<uint32_t, 2>{uint32_t(width_), uint32_t(height_)}.data());
     ApplyFrame();
   }
 
@@ -296,8 +312,9 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
     hints[0] = kSizeHintSize | kSizeHintMinSize | kSizeHintBaseSize;
     hints[3] = hints[5] = hints[15] = side;
     hints[4] = hints[6] = hints[16] = side;
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
-                        32, static_cast<uint32_t>(hints.size()), hints.data());
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, static_cast<uint32_t>(hints.size()),
+                        hints.data());
   }
 
   // Each frame once at the icon window's size: the largest drawn size that fits, centred on
@@ -316,8 +333,8 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
       painter.drawImage((width - drawn.width()) / 2, (height - drawn.height()) / 2, drawn);
       painter.end();
       const xcb_pixmap_t pixmap = xcb_generate_id(c_);
-      xcb_create_pixmap(c_, screen_->root_depth, pixmap, screen_->root, static_cast<uint16_t>(width),
-                        static_cast<uint16_t>(height));
+      xcb_create_pixmap(c_, screen_->root_depth, pixmap, screen_->root,
+                        static_cast<uint16_t>(width), static_cast<uint16_t>(height));
       // One request per frame; a 48 px frame is 9 KB, far below the request size limit.
       xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc_, static_cast<uint16_t>(width),
                     static_cast<uint16_t>(height), 0, 0, 0, screen_->root_depth,
@@ -333,7 +350,8 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
 
   void ApplyFrame() {
     if (!window_ || frame_ >= static_cast<int>(pixmaps_.size())) return;
-    xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP, &pixmaps_[static_cast<size_t>(frame_)]);
+    xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP,
+                                 &pixmaps_[static_cast<size_t>(frame_)]);
     xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
     xcb_flush(c_);
   }
@@ -379,14 +397,18 @@ xcb_screen_t* UsableScreen(xcb_connection_t* c, int screenNumber) {
   xcb_screen_t* screen = screens.data;
   if (screen->root_depth != 24 && screen->root_depth != 32) return nullptr;
   bool thirtyTwoBits = false;
-  for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+  for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem;
+       xcb_format_next(&f))
     if (f.data->depth == screen->root_depth) thirtyTwoBits = f.data->bits_per_pixel == 32;
   if (!thirtyTwoBits) return nullptr;
-  for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
-    for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+  for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem;
+       xcb_depth_next(&d)) {
+    for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem;
+         xcb_visualtype_next(&v)) {
       if (v.data->visual_id != screen->root_visual) continue;
-      const bool rgb = v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000 &&
-                       v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
+      const bool rgb = v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                       v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00 &&
+                       v.data->blue_mask == 0xff;
       return rgb ? screen : nullptr;
     }
   }
