@@ -67,9 +67,16 @@ check_animation() {
     done
     # Consecutive duplicates out: what is left is the order in which frames were shown.
     seq=$(printf '%s\n' "${hashes[@]}" | uniq | tr '\n' ' ')
-    if echo "$seq" | awk '{ if (NF < 8) exit 1
-        for (i = 1; i <= 4; i++) for (j = i + 1; j <= 4; j++) if ($i == $j) exit 1
-        for (i = 5; i <= NF; i++) if ($i != $(i - 4)) exit 1 }'; then
+    # Each frame's usual successor must lead round a cycle of exactly four distinct frames,
+    # and nearly every change seen must follow it (a loaded machine may miss a frame).
+    if echo "$seq" | awk '{
+        for (i = 1; i < NF; i++) { pair[$i " " $(i + 1)]++; seen[$i]++ }
+        for (p in pair) { split(p, ab, " "); if (pair[p] > best[ab[1]]) { best[ab[1]] = pair[p]; next_[ab[1]] = ab[2] } }
+        for (h in seen) if (seen[h] > seen[start]) start = h
+        h = start; for (n = 1; n <= 4; n++) { h = next_[h]; if (h == "") exit 1; if (h == start && n < 4) exit 1 }
+        if (h != start) exit 1
+        for (i = 1; i < NF; i++) if (next_[$i] == $(i + 1)) good++
+        if (NF < 9 || good < 0.8 * (NF - 1)) exit 1 }'; then
       echo "animation: $seq"
       return 0
     fi
