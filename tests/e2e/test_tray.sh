@@ -58,11 +58,13 @@ click_icon() {
 
 # The icon's pixels, read back from the X server, step through four distinct frames in turn.
 check_animation() {
-  local attempt hashes seq
+  local attempt hashes seq iw ih
   for attempt in 1 2 3; do
     hashes=()
+    # The pixels only: xwd's header holds the window's position, which the tray may change.
+    read -r _ _ iw ih < <(x11_geometry "$icon")
     for _ in $(seq 1 60); do
-      hashes+=("$(xwd -id "$icon" -silent | tail -c 4096 | md5sum | cut -c1-8)")
+      hashes+=("$(xwd -id "$icon" -silent | tail -c $((iw * ih * 4)) | md5sum | cut -c1-8)")
       sleep 0.02
     done
     # Consecutive duplicates out: what is left is the order in which frames were shown.
