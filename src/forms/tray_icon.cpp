@@ -66,4 +66,9 @@ void TrayIcon::Restore() {
   Q_EMIT Restored();
 }
 
-void TrayIcon::Remove() { host_->Remove(); }
+void TrayIcon::Remove() {
+  // The window is closing: the icon going away must not bring it back to the taskbar.
+  host_->disconnect(this);
+  in_tray_ = false;
+  host_->Remove();
+}
