@@ -16,7 +16,11 @@ class FakeTray final : public TrayHost {
   void SetFrames(const QVector<QIcon>& given) override { frames = given; }
   void ShowFrame(int index) override { shown.push_back(index); }
   void SetToolTip(const QString& text) override { tips.push_back(text); }
-  void ShowMessage(const QString& title, const QString& text) override { messages << title + text; }
+  bool ShowMessage(const QString& title, const QString& text) override {
+    if (!available) return false;
+    messages << title + text;
+    return true;
+  }
   bool IsAvailable() const override { return available; }
   void Remove() override { removed = true; }
   const char* Kind() const override { return "fake"; }
@@ -104,7 +108,10 @@ void TestTray::framesAndHintReachTheTray() {
   icon.SetHint(QString(64, QLatin1Char('x')));
   QCOMPARE(tray.tips.size(), 2);
   QCOMPARE(tray.tips.last(), QStringLiteral("Phys Used-1MB"));
-  icon.ShowMessage(QStringLiteral("Kestrova"), QStringLiteral(": lost"));
+  // A message needs a tray to show it; without one the caller says it another way.
+  QVERIFY(!icon.ShowMessage(QStringLiteral("Kestrova"), QStringLiteral(": lost")));
+  tray.available = true;
+  QVERIFY(icon.ShowMessage(QStringLiteral("Kestrova"), QStringLiteral(": lost")));
   QCOMPARE(tray.messages, QStringList({QStringLiteral("Kestrova: lost")}));
   icon.Remove();
   QVERIFY(tray.removed);

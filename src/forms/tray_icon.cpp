@@ -42,8 +42,8 @@ bool TrayIcon::SetHint(const QString& hint) {
   return true;
 }
 
-void TrayIcon::ShowMessage(const QString& title, const QString& text) {
-  host_->ShowMessage(title, text);
+bool TrayIcon::ShowMessage(const QString& title, const QString& text) {
+  return host_->ShowMessage(title, text);
 }
 
 void TrayIcon::Minimize() {

@@ -27,7 +27,8 @@ class TrayIcon : public QObject {
   bool SetHint(const QString& hint);
   const QString& Hint() const { return hint_; }
   int HintChanges() const { return hint_changes_; }
-  void ShowMessage(const QString& title, const QString& text);
+  // False when no tray can show it now.
+  bool ShowMessage(const QString& title, const QString& text);
 
   void Minimize();
   void Restore();

@@ -22,8 +22,9 @@ class TrayHost : public QObject {
   virtual void SetFrames(const QVector<QIcon>& frames) = 0;
   virtual void ShowFrame(int index) = 0;
   virtual void SetToolTip(const QString& text) = 0;
-  // A short message near the icon (a recording that loses lines).
-  virtual void ShowMessage(const QString& title, const QString& text) = 0;
+  // A short message near the icon (a recording that loses lines). False when it cannot be
+  // shown (no tray now), so the caller can say it another way.
+  virtual bool ShowMessage(const QString& title, const QString& text) = 0;
   // Whether a tray shows the icon now: only then can the window hide in it without being lost.
   virtual bool IsAvailable() const = 0;
   // Takes the icon off the desktop (the program is closing).

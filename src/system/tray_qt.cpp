@@ -28,8 +28,10 @@ class QtTray final : public TrayHost {
     if (!icon_->isVisible()) icon_->show();
   }
   void SetToolTip(const QString& text) override { icon_->setToolTip(text); }
-  void ShowMessage(const QString& title, const QString& text) override {
+  bool ShowMessage(const QString& title, const QString& text) override {
+    if (!icon_->isVisible() || !IsAvailable() || !QSystemTrayIcon::supportsMessages()) return false;
     icon_->showMessage(title, text, QSystemTrayIcon::Warning);
+    return true;
   }
   bool IsAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
   void Remove() override { icon_->hide(); }

@@ -184,7 +184,8 @@ class StatusNotifierTray final : public TrayHost {
     if (registered_) Q_EMIT adaptor_->NewToolTip();
   }
 
-  void ShowMessage(const QString& title, const QString& text) override {
+  bool ShowMessage(const QString& title, const QString& text) override {
+    if (!available_) return false;
     QDBusMessage notify = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"),
         QStringLiteral("/org/freedesktop/Notifications"),
@@ -192,6 +193,7 @@ class StatusNotifierTray final : public TrayHost {
     notify << QStringLiteral("Kestrova") << 0u << QStringLiteral("dialog-warning") << title << text
            << QStringList() << QVariantMap() << -1;
     bus_.asyncCall(notify);
+    return true;
   }
 
   bool IsAvailable() const override { return available_; }

@@ -112,14 +112,16 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
     if (hovering_ && QToolTip::isVisible()) ShowHint();
   }
 
-  void ShowMessage(const QString& title, const QString& text) override {
-    if (!window_ || !manager_) return;
+  bool ShowMessage(const QString& title, const QString& text) override {
+    if (!window_ || !manager_) return false;
     xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
         c_, xcb_translate_coordinates(c_, window_, screen_->root, 0, 0), nullptr);
-    if (!at) return;
+    if (!at) return false;
     const QPoint point(at->dst_x, at->dst_y + height_);
     std::free(at);
+    // A balloon by the icon, as long as a message needs to be read; the screen keeps it in.
     QToolTip::showText(point, title + QLatin1Char('\n') + text, nullptr, QRect(), 10000);
+    return true;
   }
 
   bool IsAvailable() const override { return manager_ != XCB_WINDOW_NONE; }
@@ -285,7 +287,7 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
     // Named like the program, so trays that list their icons can tell it; only in the
     // modern property, as Qt names its tray icons, so a search for the main window by its
     // WM_NAME never finds the icon instead.
-    const QByteArray name = QGuiApplication::applicationDisplayName().toUtf8();
+    const QByteArray name("Kestrova");
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atoms_[kNetWmName], atoms_[kUtf8String],
                         8, static_cast<uint32_t>(name.size()), name.constData());
     const QByteArray app = QCoreApplication::applicationName().toUtf8();
