@@ -120,7 +120,10 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
     const QPoint point(at->dst_x, at->dst_y + height_);
     std::free(at);
     // A balloon by the icon, as long as a message needs to be read; the screen keeps it in.
-    QToolTip::showText(point, title + QLatin1Char('\n') + text, nullptr, QRect(), 10000);
+    // Escaped: a file name in the text must not read as markup.
+    const QString balloon =
+        QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped());
+    QToolTip::showText(point, balloon, nullptr, QRect(), 10000);
     return true;
   }
 
