@@ -12,6 +12,10 @@ for b in bench_sample bench_tick bench_record; do
   "$build/bench/$b" --benchmark_min_time=0.2 --benchmark_counters_tabular=false >"$logs/$b.txt" 2>&1
   cat "$logs/$b.txt" >&2
 done
+echo "== bench_tray (under Xvfb with trayer)" >&2
+bash "$here/tray.sh" "$build" >"$logs/bench_tray.txt" 2>&1
+cat "$logs/bench_tray.txt" >&2
+tray() { sed -n "s/^tray step $1: median \([0-9.]*\) us wall, \([0-9.]*\) us cpu, \([0-9.]*\) X requests/\\2 us CPU, \\3 X requests (\\1 us to done on the server)/p" "$logs/bench_tray.txt"; }
 counter() { grep -o "$2=[0-9.]*[kMGmu]*" "$logs/$1.txt" | head -n 1 | cut -d= -f2; }
 field() { sed -n "s/.*$2 \\([0-9.]*\\) us.*/\\1/p" "$logs/$1.txt" | head -n 1; }
 
@@ -38,6 +42,8 @@ echo "| whole tick, three panels | $tick us | <= 50 us |"
 echo "| one record append (open, write, flush, close) | $append us (floor in that run $appendFloor us) | <= 50 us |"
 echo "| record file size | $bytes bytes per sample | sar 1.7-4.3 KB, atop 7-8 KB |"
 echo "| playback reader | $rate lines/s | >= 2 M/s |"
+echo "| tray animation step, our X tray icon | $(tray xembed) | 1-2 X requests, no painting |"
+echo "| the same step through Qt's QSystemTrayIcon | $(tray qt) | |"
 echo
 echo "Heap per tick: $heap"
 echo

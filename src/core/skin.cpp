@@ -372,25 +372,34 @@ QImage DrawMenuPicture(MenuPicture picture) {
   return image;
 }
 
-QVector<QImage> DrawTrayFrames() {
+QVector<QImage> DrawTrayFrames(int size) {
   // One line per frame, each a step further along: shown in turn the graph seems to move.
   static constexpr int kRows[4][6] = {
       {10, 7, 9, 5, 8, 4}, {7, 9, 5, 8, 4, 6}, {9, 5, 8, 4, 6, 3}, {5, 8, 4, 6, 3, 7}};
+  size = std::clamp(size, 16, 256);
+  // Everything is laid out on the 16 px design and scaled; the checker cells' edges are
+  // rounded to whole pixels so that a panel's icon stays crisp at every size.
+  const qreal unit = size / 16.0;
+  const int border = std::max(1, static_cast<int>(std::lround(unit)));
+  const int field = size - 2 * border;
+  auto edge = [&](int cell) { return border + static_cast<int>(std::lround(cell * field / 7.0)); };
   QVector<QImage> frames;
   for (const auto& rows : kRows) {
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     p.fillRect(image.rect(), QColor(12, 26, 70));
-    for (int y = 1; y < 15; y += 2) {
-      for (int x = 1; x < 15; x += 2) {
-        const bool dark = ((x + y) / 2) % 2 == 0;
-        p.fillRect(QRect(x, y, 2, 2), dark ? QColor(30, 80, 190) : QColor(50, 110, 220));
+    for (int row = 0; row < 7; ++row) {
+      for (int column = 0; column < 7; ++column) {
+        const bool dark = (row + column) % 2 == 1;
+        const QRect cell(QPoint(edge(column), edge(row)),
+                         QPoint(edge(column + 1) - 1, edge(row + 1) - 1));
+        p.fillRect(cell, dark ? QColor(30, 80, 190) : QColor(50, 110, 220));
       }
     }
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kYellow, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(kYellow, 1.5 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPolygonF line;
-    for (int i = 0; i < 6; ++i) line << QPointF(2 + i * 2.4, rows[i] + 0.5);
+    for (int i = 0; i < 6; ++i) line << QPointF((2 + i * 2.4) * unit, (rows[i] + 0.5) * unit);
     p.drawPolyline(line);
     frames.push_back(image);
   }

@@ -13,6 +13,9 @@ QImage DrawMenuButtonGlyph();   // 39x19, the word "Menu"
 QImage DrawRollButtonGlyph();   // 19x19, a minimise bar
 QImage DrawCloseButtonGlyph();  // 19x19, a cross
 QImage DrawMenuPicture(MenuPicture picture);  // 16x16
-QVector<QImage> DrawTrayFrames();             // 4 frames of 16x16, a moving graph
+// The 4 frames of the tray animation, a moving graph, at one size (16 to 256 px square).
+QVector<QImage> DrawTrayFrames(int size = 16);
+// The sizes the tray frames are drawn at, for panels of any height and scale.
+inline constexpr int kTrayFrameSizes[] = {16, 22, 24, 32, 48};
 QImage DrawAppIcon(int size);                 // the program's icon at any size
 QImage DrawAboutLogo();                       // 229x79

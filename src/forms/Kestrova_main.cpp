@@ -30,6 +30,18 @@ namespace {
 
 QIcon IconOf(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 
+// One icon per animation frame, holding the frame at every size it is drawn at, so the tray
+// picks a crisp picture for any panel height and scale.
+QVector<QIcon> TrayFrameIcons() {
+  QVector<QIcon> icons;
+  for (int size : kTrayFrameSizes) {
+    const QVector<QImage> frames = DrawTrayFrames(size);
+    icons.resize(frames.size());
+    for (int i = 0; i < frames.size(); ++i) icons[i].addPixmap(QPixmap::fromImage(frames[i]));
+  }
+  return icons;
+}
+
 }  // namespace
 
 int SamplingInterval(int frequency) { return frequency > 0 ? frequency : 1000; }
@@ -116,7 +128,7 @@ void TMainForm::BuildControls() {
 
   ImageTemplate = Canvas(DrawGraphTemplate());
   ImageListRec = ::DrawRecordStateIcons();
-  for (const QImage& frame : DrawTrayFrames()) ImageList1.push_back(IconOf(frame));
+  ImageList1 = TrayFrameIcons();
 
   TimerScroll = new QTimer(this);
   TimerScroll->setInterval(500);
@@ -329,7 +341,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     ShowErrorBox(error.Message());
   }
   QWidget::closeEvent(event);
-  TrayIcon_->SystemIcon()->hide();
+  TrayIcon_->Remove();
 }
 
 void TMainForm::changeEvent(QEvent* event) {

@@ -66,7 +66,7 @@ class TMainForm : public QWidget {
   QTimer* TimerScroll = nullptr;
   QTimer* TimerTray = nullptr;
   TrayIcon* TrayIcon_ = nullptr;  // "TrayIcon" names the class
-  QVector<QIcon> ImageList1;      // tray animation frames, 16x16
+  QVector<QIcon> ImageList1;      // tray animation frames, each at every drawn size
   QVector<QImage> ImageListRec;   // record-state icons: 0 idle, 1 recording, 2 playing
   QMenu* PopupView = nullptr;
   QMenu* LanguageMenu = nullptr;

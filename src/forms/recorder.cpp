@@ -61,12 +61,7 @@ void TMainForm::AppendRecordLine() {
                       "being lost.")
                 : QStringLiteral("Строки записи не удаётся записать в %1 (%2); они теряются.");
     const QString message = text.arg(RecordFileName, error);
-    QSystemTrayIcon* icon = TrayIcon_ ? TrayIcon_->SystemIcon() : nullptr;
-    if (icon && TrayIcon_->TrayAvailable() && icon->isVisible() &&
-        QSystemTrayIcon::supportsMessages()) {
-      icon->showMessage(QStringLiteral("Kestrova"), message, QSystemTrayIcon::Warning);
-      return;
-    }
+    if (TrayIcon_ && TrayIcon_->ShowMessage(QStringLiteral("Kestrova"), message)) return;
     // No tray to show it: a desktop notification, and where none can be shown either, the
     // standard error box. Never from inside the tick: the box runs its own event loop, in
     // which the tick would run again halfway through this one.

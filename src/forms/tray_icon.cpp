@@ -2,28 +2,35 @@
 
 #include <QWidget>
 
-TrayIcon::TrayIcon(QWidget* window, QVector<QIcon> frames)
-    : QObject(window), window_(window), frames_(std::move(frames)) {
-  icon_ = new QSystemTrayIcon(this);
+TrayIcon::TrayIcon(QWidget* window, QVector<QIcon> frames, std::unique_ptr<TrayHost> host)
+    : QObject(window), window_(window), host_(host ? std::move(host) : CreateTrayHost()) {
+  frame_count_ = static_cast<int>(frames.size());
+  host_->SetFrames(frames);
   SetIconIndex(0);
-  icon_->setToolTip(QStringLiteral("Kestrova"));
   hint_ = QStringLiteral("Kestrova");
-  connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-    // A left click (Trigger) restores; the icon has no menu.
-    if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick) Restore();
+  host_->SetToolTip(hint_);
+  connect(host_.get(), &TrayHost::Activated, this, &TrayIcon::Restore);
+  connect(host_.get(), &TrayHost::AvailableChanged, this, [this](bool available) {
+    // The tray went away with the window hidden in it: put the window on the taskbar, or the
+    // user could never get it back.
+    if (!available && in_tray_) {
+      in_tray_ = false;
+      window_->showMinimized();
+    }
   });
-  if (QSystemTrayIcon::isSystemTrayAvailable()) icon_->show();
 }
 
-bool TrayIcon::TrayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+TrayIcon::~TrayIcon() { host_->disconnect(this); }
+
+bool TrayIcon::TrayAvailable() const { return host_->IsAvailable(); }
 
 void TrayIcon::SetIconIndex(int index) {
-  if (index < 0 || index >= frames_.size() || index == icon_index_) {
+  if (index < 0 || index >= frame_count_ || index == icon_index_) {
     icon_index_ = index;
     return;
   }
   icon_index_ = index;
-  icon_->setIcon(frames_[index]);
+  host_->ShowFrame(index);
 }
 
 bool TrayIcon::SetHint(const QString& hint) {
@@ -31,13 +38,16 @@ bool TrayIcon::SetHint(const QString& hint) {
   if (hint.size() >= 64 || hint == hint_) return false;
   hint_ = hint;
   ++hint_changes_;
-  icon_->setToolTip(hint);
+  host_->SetToolTip(hint);
   return true;
+}
+
+bool TrayIcon::ShowMessage(const QString& title, const QString& text) {
+  return host_->ShowMessage(title, text);
 }
 
 void TrayIcon::Minimize() {
   if (TrayAvailable()) {
-    if (!icon_->isVisible()) icon_->show();
     window_->hide();
     in_tray_ = true;
   } else {
@@ -54,4 +64,11 @@ void TrayIcon::Restore() {
   window_->raise();
   window_->activateWindow();
   Q_EMIT Restored();
+}
+
+void TrayIcon::Remove() {
+  // The window is closing: the icon going away must not bring it back to the taskbar.
+  host_->disconnect(this);
+  in_tray_ = false;
+  host_->Remove();
 }

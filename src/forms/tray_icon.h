@@ -1,20 +1,25 @@
 // The notification-area icon: frames from an image list, a tooltip that keeps the old text when
 // a new one is 64 characters or longer, hiding the window to the tray and restoring it. Where no
-// tray exists, hiding minimises to the taskbar instead so the window is never lost.
+// tray exists, hiding minimises to the taskbar instead so the window is never lost; a tray that
+// appears later, or comes back after a restart, gets the icon again.
 #pragma once
 
 #include <QIcon>
 #include <QObject>
 #include <QString>
-#include <QSystemTrayIcon>
 #include <QVector>
+#include <memory>
+
+#include "system/tray_host.h"
 
 class QWidget;
 
 class TrayIcon : public QObject {
   Q_OBJECT
  public:
-  TrayIcon(QWidget* window, QVector<QIcon> frames);
+  // Each frame is one icon holding every size it is drawn at. Without a host, the desktop's.
+  TrayIcon(QWidget* window, QVector<QIcon> frames, std::unique_ptr<TrayHost> host = nullptr);
+  ~TrayIcon() override;
 
   void SetIconIndex(int index);
   int IconIndex() const { return icon_index_; }
@@ -22,20 +27,24 @@ class TrayIcon : public QObject {
   bool SetHint(const QString& hint);
   const QString& Hint() const { return hint_; }
   int HintChanges() const { return hint_changes_; }
+  // False when no tray can show it now.
+  bool ShowMessage(const QString& title, const QString& text);
 
   void Minimize();
   void Restore();
   bool InTray() const { return in_tray_; }
   bool TrayAvailable() const;
-  QSystemTrayIcon* SystemIcon() { return icon_; }
+  // Takes the icon off the desktop (the window is closing).
+  void Remove();
+  TrayHost& Host() { return *host_; }
 
  Q_SIGNALS:
   void Restored();
 
  private:
   QWidget* window_;
-  QSystemTrayIcon* icon_ = nullptr;
-  QVector<QIcon> frames_;
+  std::unique_ptr<TrayHost> host_;
+  int frame_count_ = 0;
   QString hint_;
   int icon_index_ = -1;
   int hint_changes_ = 0;
