@@ -6,9 +6,10 @@ BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure
 FUZZ_SECONDS ?= 60
-# Where `make install` puts the program; the build is configured for it, because the program
-# knows its installed folders.
-PREFIX ?= /usr/local
+# Where `make install` puts the program. The build is configured for it, because the program
+# knows its installed folders; a build tree remembers it, and a new one starts at /usr/local.
+PREFIX ?=
+PREFIX_FLAG = $(if $(PREFIX),-DCMAKE_INSTALL_PREFIX=$(PREFIX),$(if $(wildcard $(BUILD)/CMakeCache.txt),,-DCMAKE_INSTALL_PREFIX=/usr/local))
 DESTDIR ?=
 # The Debian packages each target needs (scripts/install-deps); the prerequisites inherit it.
 LAYERS = run
@@ -21,7 +22,7 @@ deps:
 	@scripts/install-deps $(LAYERS)
 
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(PREFIX_FLAG) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)
 
 run: build
