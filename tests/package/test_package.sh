@@ -53,6 +53,11 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kestrova/copyright \
   | head -n 1 | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   || fail "copyright is not machine-readable"
 
+# Plain files only: no maintainer script, so installing enables no service for every user (the
+# recorder's user service is each user's to enable) and changes nothing but its files.
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -vxE '|control|md5sums|conffiles|triggers')
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
+
 # Dependencies: the package that holds Qt's X11 platform plugin on this system is a hard
 # dependency (without it no window opens); the desktop extras are recommended; all resolve.
 depends=$(dpkg-deb -f "$deb" Depends)
