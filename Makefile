@@ -14,18 +14,22 @@ DESTDIR ?=
 # The Debian packages each target needs (scripts/install-deps); the prerequisites inherit it.
 LAYERS = run
 
-.PHONY: all deps build run test test-sanitize bench fuzz soak package install uninstall clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz soak package install uninstall clean
 
 all: build
 
 deps:
 	@scripts/install-deps $(LAYERS)
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(PREFIX_FLAG) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD)
 
-run: build
+# Only the program: the tests are built by `make test`.
+run: configure
+	@cmake --build $(BUILD) --target kestrova
 	$(BUILD)/kestrova
 
 # The suite includes building and checking the Debian package.

@@ -16,7 +16,7 @@ prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 # The tree is already built: `-o build` keeps make from configuring it again.
-make_() { env -u MAKEFLAGS -u MAKELEVEL make --no-print-directory -C "$top" -o build -o deps BUILD="$build" DESTDIR="$root" "$@"; }
+make_() { env -u MAKEFLAGS -u MAKELEVEL make --no-print-directory -C "$top" -o build -o configure -o deps BUILD="$build" DESTDIR="$root" "$@"; }
 
 # Files of others in the same folders, which uninstall must keep.
 mkdir -p "$root$prefix/bin" "$root$prefix/share/applications"
