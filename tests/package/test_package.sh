@@ -49,8 +49,8 @@ diff -u "$out/expected.txt" "$out/contents.txt" >"$out/contents.diff" \
   || fail "package contents differ from what cmake installs: $(cat "$out/contents.diff")"
 grep -q '^usr/share/man/man1/kestrova.1.gz$' <(sed 's|^/||' "$out/contents.txt") \
   || fail "no compressed man page"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kestrova/copyright \
-  | head -n 1 | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kestrova/copyright)
+[ "${copyright%%$'\n'*}" = 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ] \
   || fail "copyright is not machine-readable"
 
 # Plain files only: no maintainer script, so installing enables no service for every user (the
@@ -86,6 +86,22 @@ dpkg=(dpkg --root="$root" --log="$tmp/dpkg.log" --force-not-root)
 "${dpkg[@]}" --force-depends -i "$deb" >"$out/dpkg-install.txt" 2>&1 \
   || fail "dpkg could not install it: $(cat "$out/dpkg-install.txt")"
 [ -x "$root/usr/bin/kestrova" ] || fail "no /usr/bin/kestrova after installing"
+
+# Debian's hardening reached every program: position-independent, full RELRO with immediate
+# binding, stack protector; stripped of the compiler's .comment notes.
+for program in "$root"/usr/bin/*; do
+  name=${program#"$root"}
+  # Whole outputs, not pipes: grep -q would close a pipe early, and pipefail would count that.
+  dynamic=$(readelf -W -d "$program")
+  segments=$(readelf -W -l "$program")
+  symbols=$(readelf -W --dyn-syms "$program")
+  sections=$(readelf -W -S "$program")
+  grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "$name is not position-independent"
+  grep -q 'BIND_NOW' <<<"$dynamic" || fail "$name does not bind immediately (-z now)"
+  grep -q GNU_RELRO <<<"$segments" || fail "$name has no RELRO segment"
+  grep -q __stack_chk_fail <<<"$symbols" || fail "$name has no stack protector"
+  ! grep -q '\.comment' <<<"$sections" || fail "$name still has a .comment section"
+done
 
 # Run it as installed: in a mount namespace of its own, the package's /usr lies over the
 # system's, read-only, so the program sees itself in /usr/bin and finds its files where
