@@ -1,4 +1,5 @@
-# Installing Kestrova as a desktop program, and packaging it as a .deb.
+# Installing Kestrova as a desktop program. The Debian package (debian/) installs exactly
+# this, through dh_auto_install.
 set(KESTROVA_APP_ID io.github.kestrova.Kestrova)
 
 install(TARGETS kestrova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -33,19 +34,3 @@ foreach(size ${KESTROVA_ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/${size}/kestrova.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-
-set(CPACK_PACKAGE_NAME kestrova)
-set(CPACK_PACKAGE_VENDOR "Kestrova developers")
-set(CPACK_PACKAGE_CONTACT "Kestrova developers <kestrova@example.org>")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Small, fast desktop memory monitor")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Kestrova samples physical memory and swap on a timer and draws them as scrolling strip\n charts in a small skinned window, with a tray icon, warning limits, recording and playback.")
-set(CPACK_PACKAGE_INSTALL_DIRECTORY kestrova)
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, sound-theme-freedesktop")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-include(CPack)
