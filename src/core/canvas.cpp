@@ -47,7 +47,10 @@ TColor Canvas::Pixel(int x, int y) const {
   return RgbToTColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
-void Canvas::MarkDirty(const QRect& area) { dirty_ |= area & image_.rect(); }
+void Canvas::MarkDirty(const QRect& area) {
+  const QRect clipped = area & image_.rect();
+  if (!clipped.isEmpty()) dirty_ |= clipped;
+}
 
 // The rule: the longer axis (n steps) advances one pixel per step; the other axis (m steps) is
 // at floor((2*i*m + n) / (2*n)) after step i, i.e. i*m/n rounded half away from the start.
@@ -258,10 +261,54 @@ void Canvas::Draw(int x, int y, const QImage& picture) {
   MarkDirty(QRect(x, y, picture.width(), picture.height()));
 }
 
-QRect Canvas::TakeDirty() {
-  const QRect dirty = dirty_;
-  dirty_ = QRect();
+QRegion Canvas::TakeDirtyRegion() {
+  QRegion dirty;
+  dirty.swap(dirty_);
   return dirty;
+}
+
+QRect Canvas::TakeDirty() { return TakeDirtyRegion().boundingRect(); }
+
+void Canvas::Scroll(const CanvasRect& area, int dx, int dy) {
+  const QRect whole = QRect(area.Left, area.Top, area.Width(), area.Height()) & image_.rect();
+  const QRect dest = whole.translated(dx, dy) & whole;
+  if (dest.isEmpty()) return;
+  const QRect source = dest.translated(-dx, -dy);
+  const QRegion dirty = dirty_;
+  CopyRect({dest.left(), dest.top(), dest.right() + 1, dest.bottom() + 1}, *this,
+           {source.left(), source.top(), source.right() + 1, source.bottom() + 1});
+  // What was changed inside the area moves along with it and is still to be shown; the strip
+  // the move uncovers is stale on screen until it is shown again.
+  QRegion moved = dirty & whole;
+  moved.translate(dx, dy);
+  dirty_ = (dirty - whole) | (moved & whole) | (QRegion(whole) - dest);
+}
+
+bool Canvas::SaveArea(const CanvasRect& area) {
+  const QRect rect = QRect(area.Left, area.Top, area.Width(), area.Height()) & image_.rect();
+  if (rect.isEmpty()) return false;
+  if (saved_.width() < rect.width() || saved_.height() < rect.height()) {
+    saved_ = QImage(rect.size(), QImage::Format_RGB32);
+  }
+  const size_t bytes = static_cast<size_t>(rect.width()) * sizeof(QRgb);
+  for (int row = 0; row < rect.height(); ++row) {
+    std::memcpy(saved_.scanLine(row), image_.constScanLine(rect.top() + row) + rect.left() * sizeof(QRgb),
+                bytes);
+  }
+  saved_area_ = rect;
+  return true;
+}
+
+bool Canvas::AreaUnchanged() const {
+  const QRect rect = saved_area_;
+  const size_t bytes = static_cast<size_t>(rect.width()) * sizeof(QRgb);
+  for (int row = 0; row < rect.height(); ++row) {
+    if (std::memcmp(saved_.constScanLine(row),
+                    image_.constScanLine(rect.top() + row) + rect.left() * sizeof(QRgb), bytes) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 QFont WindowFont() {

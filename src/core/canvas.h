@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <array>
 
@@ -66,7 +67,25 @@ class Canvas {
   // Draws a picture (an image-list icon) with its top-left corner at (x, y), alpha-blended.
   void Draw(int x, int y, const QImage& picture);
 
-  // The area changed since the last call, so a widget can repaint only that.
+  // Moves the pixels inside `area` by (dx, dy), clipped to the area, without reporting the
+  // moved pixels as changed: a widget showing the canvas moves what is already on screen the
+  // same way (the window system copies it), so only what is drawn afterwards is sent again.
+  // The strip the move uncovers keeps its old pixels and is reported as changed.
+  void Scroll(const CanvasRect& area, int dx, int dy);
+
+  // Runs draw(), which may only draw inside `area`; when the area's pixels come out exactly as
+  // they were, nothing of it is reported as changed. For redrawing the same picture again.
+  template <typename Draw>
+  void Redraw(const CanvasRect& area, Draw&& draw) {
+    const bool saved = SaveArea(area);
+    const QRegion dirtyBefore = dirty_;
+    draw();
+    if (saved && AreaUnchanged()) dirty_ = dirtyBefore;
+  }
+
+  // The area changed since the last call, so a widget can repaint only that: as the pieces
+  // that changed, or as one bounding rectangle.
+  QRegion TakeDirtyRegion();
   QRect TakeDirty();
 
  private:
@@ -82,6 +101,8 @@ class Canvas {
   static constexpr int kTextCacheSize = 16;
 
   void MarkDirty(const QRect& area);
+  bool SaveArea(const CanvasRect& area);
+  bool AreaUnchanged() const;
   const TextCell& CellFor(const QString& text);
 
   QImage image_;
@@ -90,7 +111,10 @@ class Canvas {
   TColor font_color_ = 0;
   QFont font_;
   QPoint pen_pos_;
-  QRect dirty_;
+  QRegion dirty_;
+  // The pixels of the area a Redraw watches, kept between calls so it allocates only once.
+  QImage saved_;
+  QRect saved_area_;
   std::array<TextCell, kTextCacheSize> text_cache_;
   int text_cache_next_ = 0;
 };

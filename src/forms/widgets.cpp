@@ -11,14 +11,36 @@ ImageControl::ImageControl(QWidget* parent, int width, int height)
 }
 
 void ImageControl::Flush() {
-  const QRect dirty = canvas_.TakeDirty();
-  if (!dirty.isEmpty()) update(dirty);
+  const QRegion dirty = canvas_.TakeDirtyRegion();
+  if (dirty.isEmpty()) return;
+  // One rectangle paints on the raster engine's plain copy path; a region of several takes
+  // the span path, which hands anything over 95 rows to Qt's thread pool and waits for it.
+  // So pieces lying close together (the new column and the segment beside it) go as one.
+  const QRect bounds = dirty.boundingRect();
+  qint64 area = 0;
+  for (const QRect& piece : dirty) area += qint64{piece.width()} * piece.height();
+  if (qint64{bounds.width()} * bounds.height() <= 2 * area + 2 * bounds.height()) {
+    update(bounds);
+  } else {
+    for (const QRect& piece : dirty) update(piece);
+  }
+}
+
+void ImageControl::Scroll(const CanvasRect& area, int dx, int dy) {
+  canvas_.Scroll(area, dx, dy);
+  // Qt moves the pixels in its backing store and, on X11, in the server's copy of it; what it
+  // still had to repaint in the area moves along, and the uncovered strip is repainted. When
+  // it cannot move them (hidden, covered) it repaints the area from the canvas instead.
+  scroll(dx, dy, QRect(area.Left, area.Top, area.Width(), area.Height()));
 }
 
 void ImageControl::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect area = event->rect();
-  painter.drawImage(area.topLeft(), canvas_.Image(), area);
+  // Piece by piece: the bounding box of a new column and a changed scale would be the whole
+  // picture again.
+  for (const QRect& area : event->region()) {
+    painter.drawImage(area.topLeft(), canvas_.Image(), area);
+  }
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event) {

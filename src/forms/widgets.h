@@ -18,6 +18,9 @@ class ImageControl : public QWidget {
   const Canvas& canvas() const { return canvas_; }
   // Schedules a repaint of what changed since the last flush.
   void Flush();
+  // Scrolls the canvas inside `area` by (dx, dy) and the picture on screen with it: the
+  // window system copies what it already shows, so only what is drawn afterwards is sent.
+  void Scroll(const CanvasRect& area, int dx, int dy);
 
  Q_SIGNALS:
   void MouseDown(Qt::MouseButton button, QPoint position);
