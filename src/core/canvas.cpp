@@ -201,17 +201,27 @@ void Canvas::SetFontBold(bool bold) {
   text_cache_ = {};
 }
 
-const Canvas::TextCell& Canvas::CellFor(const QString& text) {
-  for (const TextCell& cell : text_cache_) {
-    if (cell.Ink == font_color_ && cell.Brush == brush_color_ && cell.Text == text &&
-        !cell.Text.isNull()) {
+QFont Canvas::FontAt(int stretch) const {
+  if (stretch == 100) return font_;
+  QFont font = font_;
+  font.setStretch(std::clamp(stretch, 1, 4000));
+  return font;
+}
+
+Canvas::TextCell& Canvas::CellFor(const QString& text, int stretch) {
+  for (TextCell& cell : text_cache_) {
+    if (cell.Ink == font_color_ && cell.Brush == brush_color_ && cell.Stretch == stretch &&
+        cell.Text == text && !cell.Text.isNull()) {
       return cell;
     }
   }
   TextCell& cell = text_cache_[text_cache_next_];
   text_cache_next_ = (text_cache_next_ + 1) % kTextCacheSize;
-  const QFontMetrics metrics(font_);
+  const QFont font = FontAt(stretch);
+  const QFontMetrics metrics(font);
   cell.Text = text.isNull() ? QStringLiteral("") : text;
+  cell.Stretch = stretch;
+  cell.FitWidth = -1;
   cell.Ink = font_color_;
   cell.Brush = brush_color_;
   cell.Width = metrics.horizontalAdvance(text);
@@ -222,15 +232,15 @@ const Canvas::TextCell& Canvas::CellFor(const QString& text) {
     cell.Pixels.fill(ToRgb(brush_color_));
     QPainter painter(&cell.Pixels);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setFont(font_);
+    painter.setFont(font);
     painter.setPen(QColor(ToRgb(font_color_)));
     painter.drawText(0, metrics.ascent(), text);
   }
   return cell;
 }
 
-void Canvas::TextOut(int x, int y, const QString& text) {
-  const TextCell& cell = CellFor(text);
+void Canvas::TextOut(int x, int y, const QString& text, int stretch) {
+  const TextCell& cell = CellFor(text, stretch);
   pen_pos_ = QPoint(x + cell.Width, y);
   if (cell.Pixels.isNull() || image_.isNull()) return;
   const QRect area = QRect(x, y, cell.Pixels.width(), cell.Pixels.height()) & image_.rect();
@@ -245,11 +255,30 @@ void Canvas::TextOut(int x, int y, const QString& text) {
   MarkDirty(area);
 }
 
-int Canvas::TextWidth(const QString& text) const {
+int Canvas::TextWidth(const QString& text, int stretch) const {
   for (const TextCell& cell : text_cache_) {
-    if (cell.Text == text && !cell.Text.isNull()) return cell.Width;
+    if (cell.Stretch == stretch && cell.Text == text && !cell.Text.isNull()) return cell.Width;
   }
-  return QFontMetrics(font_).horizontalAdvance(text);
+  return QFontMetrics(FontAt(stretch)).horizontalAdvance(text);
+}
+
+int Canvas::StretchToFit(const QString& text, int width) {
+  // The scale labels ask this every tick for the same few texts.
+  for (const TextCell& cell : text_cache_) {
+    if (cell.FitWidth == width && cell.Text == text && !cell.Text.isNull()) return cell.Stretch;
+  }
+  int stretch = 100;
+  const int natural = QFontMetrics(font_).horizontalAdvance(text);
+  if (natural > width) {
+    // Glyph advances are rounded per glyph, so the proportional guess can be a pixel off
+    // either way: step up while the next stretch still fits, down while this one does not.
+    auto fits = [&](int s) { return QFontMetrics(FontAt(s)).horizontalAdvance(text) <= width; };
+    stretch = width <= 0 ? 1 : std::clamp(100 * width / natural, 1, 99);
+    while (stretch < 99 && fits(stretch + 1)) ++stretch;
+    while (stretch > 1 && !fits(stretch)) --stretch;
+  }
+  CellFor(text, stretch).FitWidth = width;
+  return stretch;
 }
 
 int Canvas::TextHeight() const { return QFontMetrics(font_).height(); }

@@ -60,9 +60,12 @@ class Canvas {
   void CopyRect(const CanvasRect& dest, const Canvas& source, const CanvasRect& sourceRect);
 
   // Opaque text with its top-left corner at (x, y); the pen moves to (x + TextWidth, y).
-  void TextOut(int x, int y, const QString& text);
-  int TextWidth(const QString& text) const;
+  // A stretch below 100 draws the font that many per cent as wide.
+  void TextOut(int x, int y, const QString& text, int stretch = 100);
+  int TextWidth(const QString& text, int stretch = 100) const;
   int TextHeight() const;
+  // The widest stretch (100 down to 1) at which the text is at most `width` pixels wide.
+  int StretchToFit(const QString& text, int width);
 
   // Draws a picture (an image-list icon) with its top-left corner at (x, y), alpha-blended.
   void Draw(int x, int y, const QImage& picture);
@@ -93,6 +96,8 @@ class Canvas {
   // and laying out and rasterising them again would be most of a tick's work.
   struct TextCell {
     QString Text;
+    int Stretch = 100;
+    int FitWidth = -1;  // the width StretchToFit chose this cell's stretch for
     TColor Ink = 0;
     TColor Brush = 0;
     int Width = 0;
@@ -103,7 +108,8 @@ class Canvas {
   void MarkDirty(const QRect& area);
   bool SaveArea(const CanvasRect& area);
   bool AreaUnchanged() const;
-  const TextCell& CellFor(const QString& text);
+  TextCell& CellFor(const QString& text, int stretch);
+  QFont FontAt(int stretch) const;
 
   QImage image_;
   TColor pen_color_ = 0;

@@ -48,8 +48,11 @@ void TMainForm::DrawScaleLabels(int slot, int total) {
     const int values[6] = {total, 4 * q, 3 * q, 2 * q, q, 0};
     const int rows[6] = {1, 21, 41, 61, 81, 101};
     for (int i = 0; i < 6; ++i) {
+      // Totals of ten gigabytes and more have five digits and up: such a label is drawn
+      // narrower, still ending at 36, so that its leading digits are not cut off at column 0.
       const QString text = QString::number(values[i]);
-      image.TextOut(36 - image.TextWidth(text), rows[i], text);
+      const int stretch = image.StretchToFit(text, 36);
+      image.TextOut(36 - image.TextWidth(text, stretch), rows[i], text, stretch);
     }
   });
   image.SetPenPos(pen);

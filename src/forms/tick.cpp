@@ -25,7 +25,9 @@ void TMainForm::TimerScrollTimer() {
     QLabel* label = PanelLabels[k.Slot];
     label->move(k.CaptionLeft, label->y());
     AdvanceGraph(kind);
-    SetCaptionText(label, CaptionText(kind));
+    const ShapeControl* frame = PanelShapes[k.Slot];
+    SetCaptionText(label, CaptionText(kind),
+                   frame ? frame->geometry().left() + frame->width() : width());
     LimitTest(kind);
     PanelImages[k.Slot]->Flush();
   }

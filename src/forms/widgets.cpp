@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <array>
 
 ImageControl::ImageControl(QWidget* parent, int width, int height)
     : QWidget(parent), canvas_(width, height) {
@@ -167,21 +168,77 @@ void SetLabelText(QLabel* label, const QString& text) {
   label->adjustSize();
 }
 
-void SetCaptionText(QLabel* label, const QString& text) {
+namespace {
+
+// The stretch a caption of this shape was last fitted at, for a room: captions change only in
+// their digits, which have one width in the fonts desktops use, so a fit found once holds
+// tick after tick and costs one measurement instead of a search.
+struct CaptionFit {
+  QString Shape;  // the text with every digit as 0
+  int Room = 0;
+  int Stretch = 0;
+};
+std::array<CaptionFit, 8> caption_fits;
+int caption_fit_next = 0;
+
+QString CaptionShape(const QString& text) {
+  QString shape = text;
+  for (QChar& c : shape) {
+    if (c.isDigit()) c = QLatin1Char('0');
+  }
+  return shape;
+}
+
+}  // namespace
+
+void SetCaptionText(QLabel* label, const QString& text, int right) {
   if (label->text() == text) return;
   label->setText(text);
-  // Caption labels have no frame, margin or indent, so their size is the text's advance; asking
-  // the font directly costs a fraction of a full size hint, and every tick rewrites them.
+  // Caption labels have no frame, margin or indent, so their size is the text's advance. All
+  // captions share one font, so its metrics are made once and again only when it changes;
+  // every tick rewrites the captions.
+  static QFont cachedFont;
+  static QFontMetrics cachedMetrics{QFont()};
   QFont font = label->font();
-  font.setStretch(QFont::AnyStretch);
-  int width = QFontMetrics(font).horizontalAdvance(text);
+  if (font.stretch() != QFont::AnyStretch) font.setStretch(QFont::AnyStretch);
+  if (!(font == cachedFont) || font.resolveMask() != cachedFont.resolveMask()) {
+    cachedFont = font;
+    cachedMetrics = QFontMetrics(font);
+    caption_fits = {};
+  }
   // Today's fonts are wider than the ones the window was laid out for, and today's memory
-  // sizes have more digits: a caption that would run off the window is set narrower instead.
-  const int room = label->parentWidget() ? label->parentWidget()->width() - label->x() - 3 : width;
+  // sizes have more digits: a caption that would run past its panel's frame is set narrower,
+  // at the widest stretch (down to 60 %) that fits.
+  const int room = right - label->x() - 1;
+  const QString shape = CaptionShape(text);
+  CaptionFit* known = nullptr;
+  for (CaptionFit& fit : caption_fits) {
+    if (fit.Room == room && fit.Shape == shape) known = &fit;
+  }
+  int width = known ? room + 1 : cachedMetrics.horizontalAdvance(text);
+  int height = cachedMetrics.height();
   if (width > room && width > 0) {
-    font.setStretch(std::max(60, 100 * room / width));
-    width = QFontMetrics(font).horizontalAdvance(text);
+    auto widthAt = [&](int stretch) {
+      font.setStretch(stretch);
+      return QFontMetrics(font).horizontalAdvance(text);
+    };
+    int stretch = known ? known->Stretch : std::clamp(100 * room / width, 60, 99);
+    width = widthAt(stretch);
+    if (!known) {
+      // Glyph advances are rounded one by one, so the proportional guess can be off either way.
+      while (stretch < 99 && widthAt(stretch + 1) <= room) width = widthAt(++stretch);
+    }
+    while (stretch > 60 && width > room) width = widthAt(--stretch);
+    font.setStretch(stretch);
+    if (!known) {
+      known = &caption_fits[caption_fit_next];
+      caption_fit_next = (caption_fit_next + 1) % static_cast<int>(caption_fits.size());
+      *known = {shape, room, stretch};
+    } else {
+      known->Stretch = stretch;
+    }
+    height = QFontMetrics(font).height();
   }
   if (font != label->font()) label->setFont(font);
-  label->resize(width + 1, QFontMetrics(font).height());
+  label->resize(width + 1, height);
 }

@@ -96,5 +96,6 @@ QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text = QStr
 
 // Sets a label's text and sizes the label to it, doing nothing when the text is unchanged.
 void SetLabelText(QLabel* label, const QString& text);
-// The same for the panel captions the tick rewrites: sized from the font alone.
-void SetCaptionText(QLabel* label, const QString& text);
+// The same for the panel captions the tick rewrites: sized from the font alone, and set
+// narrower when it would run past `right` (the right edge of its panel's frame, excluded).
+void SetCaptionText(QLabel* label, const QString& text, int right);
