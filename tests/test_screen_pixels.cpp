@@ -16,8 +16,8 @@ QString g_skip;  // why the X server could not be had
 
 // Compares each shown graph's pixels on screen with its canvas; returns what differs.
 QString ScreenDiffers(TMainForm& form) {
-  const QImage shot = form.screen()->grabWindow(form.winId()).toImage().convertToFormat(
-      QImage::Format_RGB32);
+  const QImage shot =
+      form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32);
   for (int slot = 0; slot <= form.LastSlot; ++slot) {
     const ImageControl* image = form.PanelImages[slot];
     const QImage& canvas = image->canvas().Image();
@@ -99,10 +99,10 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
 int main(int argc, char** argv) {
   // A server of our own: Xvfb picks a free display and reports its number.
   QProcess xvfb;
-  xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                      QStringLiteral("-screen"), QStringLiteral("0"),
-                                      QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                      QStringLiteral("tcp")});
+  xvfb.start(QStringLiteral("Xvfb"),
+             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+              QStringLiteral("tcp")});
   QByteArray display;
   if (xvfb.waitForStarted(10000)) {
     while (!display.contains('\n') && xvfb.waitForReadyRead(30000)) display += xvfb.readAll();

@@ -321,8 +321,8 @@ bool Canvas::SaveArea(const CanvasRect& area) {
   }
   const size_t bytes = static_cast<size_t>(rect.width()) * sizeof(QRgb);
   for (int row = 0; row < rect.height(); ++row) {
-    std::memcpy(saved_.scanLine(row), image_.constScanLine(rect.top() + row) + rect.left() * sizeof(QRgb),
-                bytes);
+    std::memcpy(saved_.scanLine(row),
+                image_.constScanLine(rect.top() + row) + rect.left() * sizeof(QRgb), bytes);
   }
   saved_area_ = rect;
   return true;
@@ -333,7 +333,8 @@ bool Canvas::AreaUnchanged() const {
   const size_t bytes = static_cast<size_t>(rect.width()) * sizeof(QRgb);
   for (int row = 0; row < rect.height(); ++row) {
     if (std::memcmp(saved_.constScanLine(row),
-                    image_.constScanLine(rect.top() + row) + rect.left() * sizeof(QRgb), bytes) != 0) {
+                    image_.constScanLine(rect.top() + row) + rect.left() * sizeof(QRgb),
+                    bytes) != 0) {
       return false;
     }
   }
