@@ -47,6 +47,7 @@ class TestGraph : public QObject {
   void recordStateIcons();
   void scaleLabels_data();
   void scaleLabels();
+  void scaleDrawnAgainOnlyWhenNeeded();
   void wideTotalsKeepEveryDigit_data();
   void wideTotalsKeepEveryDigit();
   void backgroundAndGridCycle();
@@ -198,6 +199,28 @@ void TestGraph::scaleLabels() {
   QCOMPARE(image.Image().copy(0, 0, 40, 120), ExpectedScale(form.ImageTemplate, texts));
   // The axis and everything right of it are not touched.
   for (int y = 0; y < 120; ++y) QVERIFY(IsLine(image.Pixel(40, y)));
+}
+
+// The scale is skipped while the total stays and nothing drew over it, and comes back whole
+// after anything did.
+void TestGraph::scaleDrawnAgainOnlyWhenNeeded() {
+  MainFormFixture fixture;
+  TMainForm& form = fixture.Create();
+  Canvas& image = Graph(form, 1);
+  const QStringList texts1023{"1023", "816", "612", "408", "204", "0"};
+  form.DrawScaleLabels(1, 1023);
+  image.TakeDirty();
+  form.DrawScaleLabels(1, 1023);
+  QCOMPARE(image.TakeDirty(), QRect());
+  QCOMPARE(image.Image().copy(0, 0, 40, 120), ExpectedScale(form.ImageTemplate, texts1023));
+  image.CopyRect({0, 30, 40, 50}, Canvas(40, 20, RgbToTColor(255, 255, 255)), {0, 0, 40, 20});
+  form.DrawScaleLabels(1, 1023);
+  QCOMPARE(image.Image().copy(0, 0, 40, 120), ExpectedScale(form.ImageTemplate, texts1023));
+  image.SetBrushColor(RgbToTColor(255, 255, 255));
+  image.SetBrushColor(kGraphBackground);
+  form.DrawScaleLabels(1, 2047);
+  QCOMPARE(image.Image().copy(0, 0, 40, 120),
+           ExpectedScale(form.ImageTemplate, {"2047", "1636", "1227", "818", "409", "0"}));
 }
 
 void TestGraph::wideTotalsKeepEveryDigit_data() {

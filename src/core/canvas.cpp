@@ -49,7 +49,9 @@ TColor Canvas::Pixel(int x, int y) const {
 
 void Canvas::MarkDirty(const QRect& area) {
   const QRect clipped = area & image_.rect();
-  if (!clipped.isEmpty()) dirty_ |= clipped;
+  if (clipped.isEmpty()) return;
+  dirty_ |= clipped;
+  if (clipped.intersects(watched_)) touched_ = true;
 }
 
 // The rule: the longer axis (n steps) advances one pixel per step; the other axis (m steps) is
@@ -194,11 +196,13 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
 void Canvas::SetFont(const QFont& font) {
   font_ = font;
   text_cache_ = {};
+  touched_ = true;
 }
 
 void Canvas::SetFontBold(bool bold) {
   font_.setBold(bold);
   text_cache_ = {};
+  touched_ = true;
 }
 
 QFont Canvas::FontAt(int stretch) const {

@@ -32,7 +32,11 @@ class Canvas {
   explicit Canvas(QImage image);
 
   const QImage& Image() const { return image_; }
-  QImage& Image() { return image_; }
+  // Raw access may draw anywhere: a watched area counts as touched.
+  QImage& Image() {
+    touched_ = true;
+    return image_;
+  }
   int Width() const { return image_.width(); }
   int Height() const { return image_.height(); }
   TColor Pixel(int x, int y) const;
@@ -41,9 +45,15 @@ class Canvas {
   TColor PenColor() const { return pen_color_; }
   void SetPenColor(TColor color) { pen_color_ = color; }
   TColor BrushColor() const { return brush_color_; }
-  void SetBrushColor(TColor color) { brush_color_ = color; }
+  void SetBrushColor(TColor color) {
+    if (color != brush_color_) touched_ = true;  // text drawn from now on looks different
+    brush_color_ = color;
+  }
   TColor FontColor() const { return font_color_; }
-  void SetFontColor(TColor color) { font_color_ = color; }
+  void SetFontColor(TColor color) {
+    if (color != font_color_) touched_ = true;
+    font_color_ = color;
+  }
   const QFont& Font() const { return font_; }
   void SetFont(const QFont& font);
   void SetFontBold(bool bold);
@@ -86,6 +96,13 @@ class Canvas {
     if (saved && AreaUnchanged()) dirty_ = dirtyBefore;
   }
 
+  // Starts watching an area for drawing: Touched() tells whether anything drew into it since.
+  void Watch(const QRect& area) {
+    watched_ = area;
+    touched_ = false;
+  }
+  bool Touched() const { return touched_; }
+
   // The area changed since the last call, so a widget can repaint only that: as the pieces
   // that changed, or as one bounding rectangle.
   QRegion TakeDirtyRegion();
@@ -118,6 +135,8 @@ class Canvas {
   QFont font_;
   QPoint pen_pos_;
   QRegion dirty_;
+  QRect watched_;
+  bool touched_ = true;
   // The pixels of the area a Redraw watches, kept between calls so it allocates only once.
   QImage saved_;
   QRect saved_area_;

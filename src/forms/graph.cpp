@@ -38,8 +38,10 @@ void TMainForm::AdvanceGraph(MemoryKind kind) {
 void TMainForm::DrawScaleLabels(int slot, int total) {
   if (slot < 0 || slot > 2 || !PanelImages[slot]) return;
   Canvas& image = PanelImages[slot]->canvas();
+  // Most ticks would draw the same scale again over an untouched scale column: nothing to do.
+  if (!image.Touched() && ScaleTotals[slot] == total) return;
   const QPoint pen = image.PenPos();
-  // Most ticks draw the same scale again; then nothing of it needs to go to the screen.
+  // A scale drawn again the same way need not go to the screen either.
   image.Redraw({0, 0, 40, 120}, [&] {
     image.CopyRect({0, 0, 40, 120}, ImageTemplate, {0, 0, 40, 120});
     // Multiples of a fifth rounded toward zero, not exact fifths: 1023 gives 1023, 816, ... 0.
@@ -56,6 +58,8 @@ void TMainForm::DrawScaleLabels(int slot, int total) {
     }
   });
   image.SetPenPos(pen);
+  ScaleTotals[slot] = total;
+  image.Watch(QRect(0, 0, 40, 120));
 }
 
 void TMainForm::RedrawTimeStrip(int slot) {

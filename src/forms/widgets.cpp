@@ -40,7 +40,7 @@ void ImageControl::paintEvent(QPaintEvent* event) {
   // Piece by piece: the bounding box of a new column and a changed scale would be the whole
   // picture again.
   for (const QRect& area : event->region()) {
-    painter.drawImage(area.topLeft(), canvas_.Image(), area);
+    painter.drawImage(area.topLeft(), std::as_const(canvas_).Image(), area);
   }
 }
 
