@@ -47,10 +47,25 @@ TColor Canvas::Pixel(int x, int y) const {
   return RgbToTColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
+void Canvas::DirtyPieces::Add(const QRect& rect) {
+  if (rect.isEmpty()) return;
+  for (int i = 0; i < Count; ++i) {
+    if (Rects[i].adjusted(-1, -1, 1, 1).intersects(rect)) {
+      Rects[i] |= rect;
+      return;
+    }
+  }
+  if (Count < kMax) {
+    Rects[Count++] = rect;
+  } else {
+    Rects[kMax - 1] |= rect;
+  }
+}
+
 void Canvas::MarkDirty(const QRect& area) {
   const QRect clipped = area & image_.rect();
   if (clipped.isEmpty()) return;
-  dirty_ |= clipped;
+  dirty_.Add(clipped);
   if (clipped.intersects(watched_)) touched_ = true;
 }
 
@@ -294,27 +309,44 @@ void Canvas::Draw(int x, int y, const QImage& picture) {
   MarkDirty(QRect(x, y, picture.width(), picture.height()));
 }
 
-QRegion Canvas::TakeDirtyRegion() {
-  QRegion dirty;
-  dirty.swap(dirty_);
+Canvas::DirtyPieces Canvas::TakeDirtyPieces() {
+  const DirtyPieces dirty = dirty_;
+  dirty_ = DirtyPieces();
   return dirty;
 }
 
-QRect Canvas::TakeDirty() { return TakeDirtyRegion().boundingRect(); }
+QRegion Canvas::TakeDirtyRegion() {
+  QRegion region;
+  for (const QRect& rect : TakeDirtyPieces()) region |= rect;
+  return region;
+}
+
+QRect Canvas::TakeDirty() {
+  QRect bounds;
+  for (const QRect& rect : TakeDirtyPieces()) bounds |= rect;
+  return bounds;
+}
 
 void Canvas::Scroll(const CanvasRect& area, int dx, int dy) {
   const QRect whole = QRect(area.Left, area.Top, area.Width(), area.Height()) & image_.rect();
   const QRect dest = whole.translated(dx, dy) & whole;
   if (dest.isEmpty()) return;
   const QRect source = dest.translated(-dx, -dy);
-  const QRegion dirty = dirty_;
+  const DirtyPieces dirty = dirty_;
   CopyRect({dest.left(), dest.top(), dest.right() + 1, dest.bottom() + 1}, *this,
            {source.left(), source.top(), source.right() + 1, source.bottom() + 1});
-  // What was changed inside the area moves along with it and is still to be shown; the strip
-  // the move uncovers is stale on screen until it is shown again.
-  QRegion moved = dirty & whole;
-  moved.translate(dx, dy);
-  dirty_ = (dirty - whole) | (moved & whole) | (QRegion(whole) - dest);
+  // What was changed inside the area moves along with it and is still to be shown (a piece
+  // reaching out of the area is also kept where it was); the strips the move uncovers are
+  // stale on screen until they are shown again.
+  dirty_ = DirtyPieces();
+  for (const QRect& piece : dirty) {
+    if (!whole.contains(piece)) dirty_.Add(piece);
+    dirty_.Add((piece & whole).translated(dx, dy) & whole);
+  }
+  if (dx > 0) dirty_.Add(QRect(whole.left(), whole.top(), dx, whole.height()) & whole);
+  if (dx < 0) dirty_.Add(QRect(whole.right() + 1 + dx, whole.top(), -dx, whole.height()) & whole);
+  if (dy > 0) dirty_.Add(QRect(whole.left(), whole.top(), whole.width(), dy) & whole);
+  if (dy < 0) dirty_.Add(QRect(whole.left(), whole.bottom() + 1 + dy, whole.width(), -dy) & whole);
 }
 
 bool Canvas::SaveArea(const CanvasRect& area) {

@@ -91,7 +91,7 @@ class Canvas {
   template <typename Draw>
   void Redraw(const CanvasRect& area, Draw&& draw) {
     const bool saved = SaveArea(area);
-    const QRegion dirtyBefore = dirty_;
+    const DirtyPieces dirtyBefore = dirty_;
     draw();
     if (saved && AreaUnchanged()) dirty_ = dirtyBefore;
   }
@@ -103,8 +103,18 @@ class Canvas {
   }
   bool Touched() const { return touched_; }
 
-  // The area changed since the last call, so a widget can repaint only that: as the pieces
-  // that changed, or as one bounding rectangle.
+  // The area changed since the last call, so a widget can repaint only that: as a few
+  // rectangles (changes that touch or overlap are joined), or as one bounding rectangle.
+  struct DirtyPieces {
+    static constexpr int kMax = 4;
+    std::array<QRect, kMax> Rects{};
+    int Count = 0;
+    const QRect* begin() const { return Rects.data(); }
+    const QRect* end() const { return Rects.data() + Count; }
+    bool IsEmpty() const { return Count == 0; }
+    void Add(const QRect& rect);
+  };
+  DirtyPieces TakeDirtyPieces();
   QRegion TakeDirtyRegion();
   QRect TakeDirty();
 
@@ -134,7 +144,9 @@ class Canvas {
   TColor font_color_ = 0;
   QFont font_;
   QPoint pen_pos_;
-  QRegion dirty_;
+  // Kept as a few rectangles, not a QRegion: every drawing call adds one, and a region would
+  // allocate for each of them.
+  DirtyPieces dirty_;
   QRect watched_;
   bool touched_ = true;
   // The pixels of the area a Redraw watches, kept between calls so it allocates only once.

@@ -12,19 +12,11 @@ ImageControl::ImageControl(QWidget* parent, int width, int height)
 }
 
 void ImageControl::Flush() {
-  const QRegion dirty = canvas_.TakeDirtyRegion();
-  if (dirty.isEmpty()) return;
-  // One rectangle paints on the raster engine's plain copy path; a region of several takes
-  // the span path, which hands anything over 95 rows to Qt's thread pool and waits for it.
-  // So pieces lying close together (the new column and the segment beside it) go as one.
-  const QRect bounds = dirty.boundingRect();
-  qint64 area = 0;
-  for (const QRect& piece : dirty) area += qint64{piece.width()} * piece.height();
-  if (qint64{bounds.width()} * bounds.height() <= 2 * area + 2 * bounds.height()) {
-    update(bounds);
-  } else {
-    for (const QRect& piece : dirty) update(piece);
-  }
+  // Each piece is one rectangle: a repaint of one rectangle takes the raster engine's plain
+  // copy path, while a region of several takes the span path, which hands anything over 95
+  // rows to Qt's thread pool and waits for it. The canvas joins changes that touch (the new
+  // column and the segment beside it), so a graph's tick is one rectangle.
+  for (const QRect& piece : canvas_.TakeDirtyPieces()) update(piece);
 }
 
 void ImageControl::Scroll(const CanvasRect& area, int dx, int dy) {
