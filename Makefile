@@ -47,7 +47,7 @@ test-sanitize: deps
 bench: LAYERS = bench
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BENCH=ON -DKESTROVA_TESTS=OFF >/dev/null
-	@cmake --build $(BENCH_BUILD) --target kestrova bench_sample bench_tick bench_record
+	@cmake --build $(BENCH_BUILD)
 	bash bench/run.sh $(BENCH_BUILD)
 
 fuzz: LAYERS = fuzz

@@ -1,33 +1,44 @@
 #!/usr/bin/env bash
 # The whole program for SECONDS (60) at 1000 ms and at 50 ms sampling, three panels, tray docked,
-# next to conky (a memory graph), xosview and gkrellm at the same interval under the same Xvfb.
-# Prints one row per program and interval: CPU seconds used and resident memory at the end.
+# next to conky (a memory graph), xosview and gkrellm at the same interval under the same Xvfb
+# with trayer as the tray host. Prints one row per program and interval: CPU seconds used,
+# resident memory and its private part at the end, and how often each process woke up.
 set -uo pipefail
 binary=$1
 seconds=${SECONDS_PER_RUN:-60}
+wake_seconds=${WAKE_SECONDS:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/e2e/lib/x11.sh"
 
-# The comparison programs are the benchmark's own needs, not the product's.
+# The comparison programs and their needs are the benchmark's own, not the product's: without
+# the X core fonts xosview exits at once.
 need=()
-for p in conky-std xosview gkrellm; do
+for p in conky-std xosview gkrellm xfonts-base strace; do
   dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -q installed || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
   sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${need[@]}" >/dev/null
 fi
 
-cpu_seconds() {  # utime + stime of a process, in seconds
+cpu_seconds() {  # utime + stime of a process and all its threads, in seconds
   awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) / hz}' "/proc/$1/stat" 2>/dev/null || echo "?"
 }
 rss_mb() {
   awk '/VmRSS/{printf "%.1f", $2 / 1024}' "/proc/$1/status" 2>/dev/null || echo "?"
 }
+# Private_Clean + Private_Dirty: the pages no other process maps (its own heap, and library
+# pages no other running program uses).
+private_mb() {
+  awk '/^Private_(Clean|Dirty)/{kb += $2} END{printf "%.1f", kb / 1024}' \
+    "/proc/$1/smaps_rollup" 2>/dev/null || echo "?"
+}
 
 x11_start || exit 1
 work=$(mktemp -d)
-printf '%-10s %-9s %12s %10s\n' program interval "CPU s/${seconds}s" "RSS MB"
+printf '%-10s %-9s %12s %8s %10s %9s %9s\n' program interval "CPU s/${seconds}s" "RSS MB" \
+  "private MB" "waits/s" "futex/s"
 for interval in 1000 50; do
   secs=$(awk -v ms="$interval" 'BEGIN{printf "%.3f", ms / 1000}')
   pids=() names=()
@@ -65,16 +76,38 @@ CONF
   start=()
   for pid in "${pids[@]}"; do start+=("$(cpu_seconds "$pid")"); done
   sleep "$seconds"
+  used=() rss=() private=()
   for i in "${!pids[@]}"; do
     pid=${pids[$i]}
     if kill -0 "$pid" 2>/dev/null; then
-      used=$(awk -v a="${start[$i]}" -v b="$(cpu_seconds "$pid")" 'BEGIN{printf "%.2f", b - a}')
-      printf '%-10s %-9s %12s %10s\n' "${names[$i]}" "${interval}ms" "$used" "$(rss_mb "$pid")"
-      kill "$pid" 2>/dev/null
+      used+=("$(awk -v a="${start[$i]}" -v b="$(cpu_seconds "$pid")" 'BEGIN{printf "%.2f", b - a}')")
+      rss+=("$(rss_mb "$pid")") private+=("$(private_mb "$pid")")
     else
-      printf '%-10s %-9s %12s %10s\n' "${names[$i]}" "${interval}ms" "exited" "-"
+      used+=(exited) rss+=(-) private+=(-)
     fi
   done
+  # Wake-ups, after the CPU count (tracing slows a process down): every return from a wait
+  # for events or time (poll, select, epoll, sleeps) in any thread, and futex calls apart.
+  for i in "${!pids[@]}"; do
+    kill -0 "${pids[$i]}" 2>/dev/null || continue
+    timeout -s INT "$wake_seconds" strace -c -f -q -p "${pids[$i]}" -o "$work/strace-$i.txt" \
+      >/dev/null 2>&1 &
+  done
+  wait_for=$(( wake_seconds + 3 ))
+  sleep "$wait_for"
+  for i in "${!pids[@]}"; do
+    waits=- futex=-
+    if [ -s "$work/strace-$i.txt" ]; then
+      read -r waits futex < <(awk -v s="$wake_seconds" '
+        $NF ~ /^(poll|ppoll|select|pselect6|epoll_wait|epoll_pwait|epoll_pwait2|nanosleep|clock_nanosleep)$/ { w += $4 }
+        $NF == "futex" { f += $4 }
+        END { printf "%.1f %.1f\n", w / s, f / s }' "$work/strace-$i.txt")
+    fi
+    printf '%-10s %-9s %12s %8s %10s %9s %9s\n' "${names[$i]}" "${interval}ms" "${used[$i]}" \
+      "${rss[$i]}" "${private[$i]}" "$waits" "$futex"
+    kill "${pids[$i]}" 2>/dev/null
+  done
   wait "${pids[@]}" 2>/dev/null
+  rm -f "$work"/strace-*.txt
 done
 rm -rf "$work"

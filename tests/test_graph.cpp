@@ -28,8 +28,10 @@ QImage ExpectedScale(const Canvas& imageTemplate, const QStringList& texts) {
   expected.SetBrushColor(kGraphBackground);
   expected.SetFontBold(true);
   const int rows[6] = {1, 21, 41, 61, 81, 101};
-  for (int i = 0; i < 6; ++i)
-    expected.TextOut(36 - expected.TextWidth(texts[i]), rows[i], texts[i]);
+  for (int i = 0; i < 6; ++i) {
+    const int stretch = expected.StretchToFit(texts[i], 36);
+    expected.TextOut(36 - expected.TextWidth(texts[i], stretch), rows[i], texts[i], stretch);
+  }
   return expected.Image();
 }
 
@@ -45,6 +47,9 @@ class TestGraph : public QObject {
   void recordStateIcons();
   void scaleLabels_data();
   void scaleLabels();
+  void scaleDrawnAgainOnlyWhenNeeded();
+  void wideTotalsKeepEveryDigit_data();
+  void wideTotalsKeepEveryDigit();
   void backgroundAndGridCycle();
   void timeStripWrapsEvery80();
   void timeStripTextDuringPlayback();
@@ -174,7 +179,7 @@ void TestGraph::scaleLabels_data() {
   QTest::newRow("4: q is 0") << 4 << QStringList{"4", "0", "0", "0", "0", "0"};
   QTest::newRow("no swap") << 0 << QStringList{"0", "0", "0", "0", "0", "0"};
   QTest::newRow("negative, q toward zero") << -7 << QStringList{"-7", "-4", "-3", "-2", "-1", "0"};
-  QTest::newRow("widest, cut at the left")
+  QTest::newRow("widest, drawn narrower")
       << INT_MAX
       << QStringList{"2147483647", "1717986916", "1288490187", "858993458", "429496729", "0"};
   QTest::newRow("most negative") << INT_MIN
@@ -194,6 +199,88 @@ void TestGraph::scaleLabels() {
   QCOMPARE(image.Image().copy(0, 0, 40, 120), ExpectedScale(form.ImageTemplate, texts));
   // The axis and everything right of it are not touched.
   for (int y = 0; y < 120; ++y) QVERIFY(IsLine(image.Pixel(40, y)));
+}
+
+// The scale is skipped while the total stays and nothing drew over it, and comes back whole
+// after anything did.
+void TestGraph::scaleDrawnAgainOnlyWhenNeeded() {
+  MainFormFixture fixture;
+  TMainForm& form = fixture.Create();
+  Canvas& image = Graph(form, 1);
+  const QStringList texts1023{"1023", "816", "612", "408", "204", "0"};
+  form.DrawScaleLabels(1, 1023);
+  image.TakeDirty();
+  form.DrawScaleLabels(1, 1023);
+  QCOMPARE(image.TakeDirty(), QRect());
+  QCOMPARE(image.Image().copy(0, 0, 40, 120), ExpectedScale(form.ImageTemplate, texts1023));
+  image.CopyRect({0, 30, 40, 50}, Canvas(40, 20, RgbToTColor(255, 255, 255)), {0, 0, 40, 20});
+  form.DrawScaleLabels(1, 1023);
+  QCOMPARE(image.Image().copy(0, 0, 40, 120), ExpectedScale(form.ImageTemplate, texts1023));
+  image.SetBrushColor(RgbToTColor(255, 255, 255));
+  image.SetBrushColor(kGraphBackground);
+  form.DrawScaleLabels(1, 2047);
+  QCOMPARE(image.Image().copy(0, 0, 40, 120),
+           ExpectedScale(form.ImageTemplate, {"2047", "1636", "1227", "818", "409", "0"}));
+}
+
+void TestGraph::wideTotalsKeepEveryDigit_data() {
+  QTest::addColumn<int>("total");
+  QTest::newRow("24 GB: 5 digits") << 24151;
+  QTest::newRow("played 128 GB: 6 digits") << 131072;
+  QTest::newRow("played 1.25 TB: 7 digits") << 1310720;
+}
+
+// The top label of a wide total, read back from the picture, holds the whole number: its ink is
+// exactly that of the number drawn where nothing can cut it, at the widest stretch that fits
+// 36 pixels, and it ends at 36.
+void TestGraph::wideTotalsKeepEveryDigit() {
+  QFETCH(int, total);
+  const QString text = QString::number(total);
+  QFont font = WindowFont();
+  font.setBold(true);
+  QVERIFY2(QFontMetrics(font).horizontalAdvance(text) > 36, "the case must need narrowing");
+  int stretch = 100;
+  int width = 0;
+  for (; stretch > 1; --stretch) {
+    font.setStretch(stretch);
+    width = QFontMetrics(font).horizontalAdvance(text);
+    if (width <= 36) break;
+  }
+  QVERIFY(width > 0 && width <= 36);
+  const int height = QFontMetrics(font).height();
+  QImage free(200, height, QImage::Format_RGB32);
+  free.fill(ToQColor(kGraphBackground));
+  {
+    QPainter painter(&free);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(50, QFontMetrics(font).ascent(), text);
+  }
+
+  MainFormFixture fixture;
+  TMainForm& form = fixture.Create();
+  form.DrawScaleLabels(1, total);
+  const Canvas& image = Graph(form, 1);
+  const int left = 36 - width;
+  QVERIFY(left >= 0);
+  int inkColumns = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const bool ink = free.pixel(x, y) != ToQColor(kGraphBackground).rgb();
+      if (x < 50 || x >= 50 + width) {
+        QVERIFY2(!ink, "the free drawing spills out of its width");
+        continue;
+      }
+      const bool shown = image.Pixel(left + x - 50, 1 + y) != kGraphBackground;
+      if (ink != shown) {
+        QFAIL(qPrintable(
+            QStringLiteral("%1: pixel %2,%3 differs").arg(text).arg(left + x - 50).arg(1 + y)));
+      }
+      if (ink && y == height / 2) ++inkColumns;
+    }
+  }
+  QVERIFY(inkColumns >= text.size());
 }
 
 void TestGraph::backgroundAndGridCycle() {

@@ -50,6 +50,8 @@ class TestPanels : public QObject {
   void recordStateIconsOnEverySlot_data();
   void recordStateIconsOnEverySlot();
   void destroyFreesEveryPanel();
+  void captionsStayInsideTheirFrames_data();
+  void captionsStayInsideTheirFrames();
 };
 
 void TestPanels::layoutOfThreePanels() {
@@ -287,6 +289,53 @@ void TestPanels::destroyFreesEveryPanel() {
   for (const SlotPointers& s : slots) QVERIFY(!s.frame && !s.image && !s.label);
   for (int slot = 0; slot < 3; ++slot) QVERIFY(!form.PanelTimeStrips[slot]);
   fixture.Destroy();  // and the destructor's own pass finds nothing left to free
+}
+
+void TestPanels::captionsStayInsideTheirFrames_data() {
+  QTest::addColumn<bool>("russian");
+  QTest::addColumn<int>("physTotal");
+  QTest::addColumn<int>("pageTotal");
+  QTest::newRow("English, 1 GB") << false << 1023 << 2462;
+  QTest::newRow("English, 24 GB and 64 GB swap") << false << 24151 << 65536;
+  QTest::newRow("Russian, 24 GB and 64 GB swap") << true << 24151 << 65536;
+  QTest::newRow("Russian, 1.5 TB") << true << 1572864 << 1048576;
+}
+
+// Every caption ends inside the white frame of its panel and still shows its whole text: it is
+// as wide as its text in the font it is drawn with. A caption that fits keeps the plain font.
+void TestPanels::captionsStayInsideTheirFrames() {
+  QFETCH(bool, russian);
+  QFETCH(int, physTotal);
+  QFETCH(int, pageTotal);
+  MainFormFixture fixture;
+  fixture.memory.Set(physTotal, physTotal / 3, pageTotal, pageTotal / 2);
+  TMainForm& form = fixture.Create();
+  if (russian) form.RussianClick();
+  form.TimerScrollTimer();
+  for (int slot = 0; slot <= form.LastSlot; ++slot) {
+    const QLabel* label = form.PanelLabels[slot];
+    const QRect frame = form.PanelShapes[slot]->geometry();
+    const QString where = QStringLiteral("slot %1: %2 at %3 width %4 stretch %5")
+                              .arg(slot)
+                              .arg(label->text())
+                              .arg(label->x())
+                              .arg(label->width())
+                              .arg(label->font().stretch());
+    QVERIFY2(label->geometry().right() <= frame.right(), qPrintable(where));
+    QVERIFY2(label->x() > frame.left(), qPrintable(where));
+    QCOMPARE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()) + 1);
+    // Narrowed only when the plain font would not fit, and then no more than needed.
+    QFont plain = label->font();
+    plain.setStretch(QFont::AnyStretch);
+    const int room = frame.right() + 1 - label->x() - 1;
+    if (QFontMetrics(plain).horizontalAdvance(label->text()) <= room) {
+      QCOMPARE(label->font().stretch(), int(QFont::AnyStretch));
+    } else {
+      QFont wider = label->font();
+      wider.setStretch(label->font().stretch() + 1);
+      QVERIFY2(QFontMetrics(wider).horizontalAdvance(label->text()) > room, qPrintable(where));
+    }
+  }
 }
 
 QTEST_MAIN(TestPanels)

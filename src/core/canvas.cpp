@@ -47,7 +47,27 @@ TColor Canvas::Pixel(int x, int y) const {
   return RgbToTColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
-void Canvas::MarkDirty(const QRect& area) { dirty_ |= area & image_.rect(); }
+void Canvas::DirtyPieces::Add(const QRect& rect) {
+  if (rect.isEmpty()) return;
+  for (int i = 0; i < Count; ++i) {
+    if (Rects[i].adjusted(-1, -1, 1, 1).intersects(rect)) {
+      Rects[i] |= rect;
+      return;
+    }
+  }
+  if (Count < kMax) {
+    Rects[Count++] = rect;
+  } else {
+    Rects[kMax - 1] |= rect;
+  }
+}
+
+void Canvas::MarkDirty(const QRect& area) {
+  const QRect clipped = area & image_.rect();
+  if (clipped.isEmpty()) return;
+  dirty_.Add(clipped);
+  if (clipped.intersects(watched_)) touched_ = true;
+}
 
 // The rule: the longer axis (n steps) advances one pixel per step; the other axis (m steps) is
 // at floor((2*i*m + n) / (2*n)) after step i, i.e. i*m/n rounded half away from the start.
@@ -191,24 +211,36 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
 void Canvas::SetFont(const QFont& font) {
   font_ = font;
   text_cache_ = {};
+  touched_ = true;
 }
 
 void Canvas::SetFontBold(bool bold) {
   font_.setBold(bold);
   text_cache_ = {};
+  touched_ = true;
 }
 
-const Canvas::TextCell& Canvas::CellFor(const QString& text) {
-  for (const TextCell& cell : text_cache_) {
-    if (cell.Ink == font_color_ && cell.Brush == brush_color_ && cell.Text == text &&
-        !cell.Text.isNull()) {
+QFont Canvas::FontAt(int stretch) const {
+  if (stretch == 100) return font_;
+  QFont font = font_;
+  font.setStretch(std::clamp(stretch, 1, 4000));
+  return font;
+}
+
+Canvas::TextCell& Canvas::CellFor(const QString& text, int stretch) {
+  for (TextCell& cell : text_cache_) {
+    if (cell.Ink == font_color_ && cell.Brush == brush_color_ && cell.Stretch == stretch &&
+        cell.Text == text && !cell.Text.isNull()) {
       return cell;
     }
   }
   TextCell& cell = text_cache_[text_cache_next_];
   text_cache_next_ = (text_cache_next_ + 1) % kTextCacheSize;
-  const QFontMetrics metrics(font_);
+  const QFont font = FontAt(stretch);
+  const QFontMetrics metrics(font);
   cell.Text = text.isNull() ? QStringLiteral("") : text;
+  cell.Stretch = stretch;
+  cell.FitWidth = -1;
   cell.Ink = font_color_;
   cell.Brush = brush_color_;
   cell.Width = metrics.horizontalAdvance(text);
@@ -219,15 +251,15 @@ const Canvas::TextCell& Canvas::CellFor(const QString& text) {
     cell.Pixels.fill(ToRgb(brush_color_));
     QPainter painter(&cell.Pixels);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setFont(font_);
+    painter.setFont(font);
     painter.setPen(QColor(ToRgb(font_color_)));
     painter.drawText(0, metrics.ascent(), text);
   }
   return cell;
 }
 
-void Canvas::TextOut(int x, int y, const QString& text) {
-  const TextCell& cell = CellFor(text);
+void Canvas::TextOut(int x, int y, const QString& text, int stretch) {
+  const TextCell& cell = CellFor(text, stretch);
   pen_pos_ = QPoint(x + cell.Width, y);
   if (cell.Pixels.isNull() || image_.isNull()) return;
   const QRect area = QRect(x, y, cell.Pixels.width(), cell.Pixels.height()) & image_.rect();
@@ -242,11 +274,30 @@ void Canvas::TextOut(int x, int y, const QString& text) {
   MarkDirty(area);
 }
 
-int Canvas::TextWidth(const QString& text) const {
+int Canvas::TextWidth(const QString& text, int stretch) const {
   for (const TextCell& cell : text_cache_) {
-    if (cell.Text == text && !cell.Text.isNull()) return cell.Width;
+    if (cell.Stretch == stretch && cell.Text == text && !cell.Text.isNull()) return cell.Width;
   }
-  return QFontMetrics(font_).horizontalAdvance(text);
+  return QFontMetrics(FontAt(stretch)).horizontalAdvance(text);
+}
+
+int Canvas::StretchToFit(const QString& text, int width) {
+  // The scale labels ask this every tick for the same few texts.
+  for (const TextCell& cell : text_cache_) {
+    if (cell.FitWidth == width && cell.Text == text && !cell.Text.isNull()) return cell.Stretch;
+  }
+  int stretch = 100;
+  const int natural = QFontMetrics(font_).horizontalAdvance(text);
+  if (natural > width) {
+    // Glyph advances are rounded per glyph, so the proportional guess can be a pixel off
+    // either way: step up while the next stretch still fits, down while this one does not.
+    auto fits = [&](int s) { return QFontMetrics(FontAt(s)).horizontalAdvance(text) <= width; };
+    stretch = width <= 0 ? 1 : std::clamp(100 * width / natural, 1, 99);
+    while (stretch < 99 && fits(stretch + 1)) ++stretch;
+    while (stretch > 1 && !fits(stretch)) --stretch;
+  }
+  CellFor(text, stretch).FitWidth = width;
+  return stretch;
 }
 
 int Canvas::TextHeight() const { return QFontMetrics(font_).height(); }
@@ -258,10 +309,72 @@ void Canvas::Draw(int x, int y, const QImage& picture) {
   MarkDirty(QRect(x, y, picture.width(), picture.height()));
 }
 
-QRect Canvas::TakeDirty() {
-  const QRect dirty = dirty_;
-  dirty_ = QRect();
+Canvas::DirtyPieces Canvas::TakeDirtyPieces() {
+  const DirtyPieces dirty = dirty_;
+  dirty_ = DirtyPieces();
   return dirty;
+}
+
+QRegion Canvas::TakeDirtyRegion() {
+  QRegion region;
+  for (const QRect& rect : TakeDirtyPieces()) region |= rect;
+  return region;
+}
+
+QRect Canvas::TakeDirty() {
+  QRect bounds;
+  for (const QRect& rect : TakeDirtyPieces()) bounds |= rect;
+  return bounds;
+}
+
+void Canvas::Scroll(const CanvasRect& area, int dx, int dy) {
+  const QRect whole = QRect(area.Left, area.Top, area.Width(), area.Height()) & image_.rect();
+  const QRect dest = whole.translated(dx, dy) & whole;
+  if (dest.isEmpty()) return;
+  const QRect source = dest.translated(-dx, -dy);
+  const DirtyPieces dirty = dirty_;
+  CopyRect({dest.left(), dest.top(), dest.right() + 1, dest.bottom() + 1}, *this,
+           {source.left(), source.top(), source.right() + 1, source.bottom() + 1});
+  // What was changed inside the area moves along with it and is still to be shown (a piece
+  // reaching out of the area is also kept where it was); the strips the move uncovers are
+  // stale on screen until they are shown again.
+  dirty_ = DirtyPieces();
+  for (const QRect& piece : dirty) {
+    if (!whole.contains(piece)) dirty_.Add(piece);
+    dirty_.Add((piece & whole).translated(dx, dy) & whole);
+  }
+  if (dx > 0) dirty_.Add(QRect(whole.left(), whole.top(), dx, whole.height()) & whole);
+  if (dx < 0) dirty_.Add(QRect(whole.right() + 1 + dx, whole.top(), -dx, whole.height()) & whole);
+  if (dy > 0) dirty_.Add(QRect(whole.left(), whole.top(), whole.width(), dy) & whole);
+  if (dy < 0) dirty_.Add(QRect(whole.left(), whole.bottom() + 1 + dy, whole.width(), -dy) & whole);
+}
+
+bool Canvas::SaveArea(const CanvasRect& area) {
+  const QRect rect = QRect(area.Left, area.Top, area.Width(), area.Height()) & image_.rect();
+  if (rect.isEmpty()) return false;
+  if (saved_.width() < rect.width() || saved_.height() < rect.height()) {
+    saved_ = QImage(rect.size(), QImage::Format_RGB32);
+  }
+  const size_t bytes = static_cast<size_t>(rect.width()) * sizeof(QRgb);
+  for (int row = 0; row < rect.height(); ++row) {
+    std::memcpy(saved_.scanLine(row),
+                image_.constScanLine(rect.top() + row) + rect.left() * sizeof(QRgb), bytes);
+  }
+  saved_area_ = rect;
+  return true;
+}
+
+bool Canvas::AreaUnchanged() const {
+  const QRect rect = saved_area_;
+  const size_t bytes = static_cast<size_t>(rect.width()) * sizeof(QRgb);
+  for (int row = 0; row < rect.height(); ++row) {
+    if (std::memcmp(saved_.constScanLine(row),
+                    image_.constScanLine(rect.top() + row) + rect.left() * sizeof(QRgb),
+                    bytes) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 QFont WindowFont() {

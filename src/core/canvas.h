@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <array>
 
@@ -31,7 +32,11 @@ class Canvas {
   explicit Canvas(QImage image);
 
   const QImage& Image() const { return image_; }
-  QImage& Image() { return image_; }
+  // Raw access may draw anywhere: a watched area counts as touched.
+  QImage& Image() {
+    touched_ = true;
+    return image_;
+  }
   int Width() const { return image_.width(); }
   int Height() const { return image_.height(); }
   TColor Pixel(int x, int y) const;
@@ -40,9 +45,15 @@ class Canvas {
   TColor PenColor() const { return pen_color_; }
   void SetPenColor(TColor color) { pen_color_ = color; }
   TColor BrushColor() const { return brush_color_; }
-  void SetBrushColor(TColor color) { brush_color_ = color; }
+  void SetBrushColor(TColor color) {
+    if (color != brush_color_) touched_ = true;  // text drawn from now on looks different
+    brush_color_ = color;
+  }
   TColor FontColor() const { return font_color_; }
-  void SetFontColor(TColor color) { font_color_ = color; }
+  void SetFontColor(TColor color) {
+    if (color != font_color_) touched_ = true;
+    font_color_ = color;
+  }
   const QFont& Font() const { return font_; }
   void SetFont(const QFont& font);
   void SetFontBold(bool bold);
@@ -59,14 +70,52 @@ class Canvas {
   void CopyRect(const CanvasRect& dest, const Canvas& source, const CanvasRect& sourceRect);
 
   // Opaque text with its top-left corner at (x, y); the pen moves to (x + TextWidth, y).
-  void TextOut(int x, int y, const QString& text);
-  int TextWidth(const QString& text) const;
+  // A stretch below 100 draws the font that many per cent as wide.
+  void TextOut(int x, int y, const QString& text, int stretch = 100);
+  int TextWidth(const QString& text, int stretch = 100) const;
   int TextHeight() const;
+  // The widest stretch (100 down to 1) at which the text is at most `width` pixels wide.
+  int StretchToFit(const QString& text, int width);
 
   // Draws a picture (an image-list icon) with its top-left corner at (x, y), alpha-blended.
   void Draw(int x, int y, const QImage& picture);
 
-  // The area changed since the last call, so a widget can repaint only that.
+  // Moves the pixels inside `area` by (dx, dy), clipped to the area, without reporting the
+  // moved pixels as changed: a widget showing the canvas moves what is already on screen the
+  // same way (the window system copies it), so only what is drawn afterwards is sent again.
+  // The strip the move uncovers keeps its old pixels and is reported as changed.
+  void Scroll(const CanvasRect& area, int dx, int dy);
+
+  // Runs draw(), which may only draw inside `area`; when the area's pixels come out exactly as
+  // they were, nothing of it is reported as changed. For redrawing the same picture again.
+  template <typename Draw>
+  void Redraw(const CanvasRect& area, Draw&& draw) {
+    const bool saved = SaveArea(area);
+    const DirtyPieces dirtyBefore = dirty_;
+    draw();
+    if (saved && AreaUnchanged()) dirty_ = dirtyBefore;
+  }
+
+  // Starts watching an area for drawing: Touched() tells whether anything drew into it since.
+  void Watch(const QRect& area) {
+    watched_ = area;
+    touched_ = false;
+  }
+  bool Touched() const { return touched_; }
+
+  // The area changed since the last call, so a widget can repaint only that: as a few
+  // rectangles (changes that touch or overlap are joined), or as one bounding rectangle.
+  struct DirtyPieces {
+    static constexpr int kMax = 4;
+    std::array<QRect, kMax> Rects{};
+    int Count = 0;
+    const QRect* begin() const { return Rects.data(); }
+    const QRect* end() const { return Rects.data() + Count; }
+    bool IsEmpty() const { return Count == 0; }
+    void Add(const QRect& rect);
+  };
+  DirtyPieces TakeDirtyPieces();
+  QRegion TakeDirtyRegion();
   QRect TakeDirty();
 
  private:
@@ -74,6 +123,8 @@ class Canvas {
   // and laying out and rasterising them again would be most of a tick's work.
   struct TextCell {
     QString Text;
+    int Stretch = 100;
+    int FitWidth = -1;  // the width StretchToFit chose this cell's stretch for
     TColor Ink = 0;
     TColor Brush = 0;
     int Width = 0;
@@ -82,7 +133,10 @@ class Canvas {
   static constexpr int kTextCacheSize = 16;
 
   void MarkDirty(const QRect& area);
-  const TextCell& CellFor(const QString& text);
+  bool SaveArea(const CanvasRect& area);
+  bool AreaUnchanged() const;
+  TextCell& CellFor(const QString& text, int stretch);
+  QFont FontAt(int stretch) const;
 
   QImage image_;
   TColor pen_color_ = 0;
@@ -90,7 +144,14 @@ class Canvas {
   TColor font_color_ = 0;
   QFont font_;
   QPoint pen_pos_;
-  QRect dirty_;
+  // Kept as a few rectangles, not a QRegion: every drawing call adds one, and a region would
+  // allocate for each of them.
+  DirtyPieces dirty_;
+  QRect watched_;
+  bool touched_ = true;
+  // The pixels of the area a Redraw watches, kept between calls so it allocates only once.
+  QImage saved_;
+  QRect saved_area_;
   std::array<TextCell, kTextCacheSize> text_cache_;
   int text_cache_next_ = 0;
 };

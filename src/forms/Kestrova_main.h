@@ -93,6 +93,9 @@ class TMainForm : public QWidget {
   std::array<ImageControl*, 3> PanelImages{};
   std::array<QLabel*, 3> PanelLabels{};
   std::array<Canvas*, 3> PanelTimeStrips{};
+  // The total each slot's scale was last drawn for; its canvas watches the scale column, so
+  // the scale is drawn again only when the total changes or something drew over it.
+  std::array<int, 3> ScaleTotals{};
 
   // ---- Flags -----------------------------------------------------------------------------
   bool PhysShown = false;

@@ -10,7 +10,8 @@ void TMainForm::AdvanceGraph(MemoryKind kind) {
   Canvas& image = PanelImages[slot]->canvas();
 
   // 1. Scroll plot and time band one column to the left; column 380 keeps its content for now.
-  image.CopyRect({41, 0, 380, 120}, image, {42, 0, 381, 120});
+  // The picture on screen scrolls with it, so a tick sends only what it draws below.
+  PanelImages[slot]->Scroll({41, 0, 381, 120}, -1, 0);
   // 2. The next background column, 3. the next time-strip column (20 rows into the band's 19).
   const int c = k.TemplateColumn;
   image.CopyRect({380, 0, 381, 120}, ImageTemplate, {c, 0, c + 1, 120});
@@ -37,18 +38,28 @@ void TMainForm::AdvanceGraph(MemoryKind kind) {
 void TMainForm::DrawScaleLabels(int slot, int total) {
   if (slot < 0 || slot > 2 || !PanelImages[slot]) return;
   Canvas& image = PanelImages[slot]->canvas();
+  // Most ticks would draw the same scale again over an untouched scale column: nothing to do.
+  if (!image.Touched() && ScaleTotals[slot] == total) return;
   const QPoint pen = image.PenPos();
-  image.CopyRect({0, 0, 40, 120}, ImageTemplate, {0, 0, 40, 120});
-  // Multiples of a fifth rounded toward zero, not exact fifths: 1023 gives 1023, 816, ... 0.
-  // |total / 5| x 4 always fits in 32 bits.
-  const int q = total / 5;
-  const int values[6] = {total, 4 * q, 3 * q, 2 * q, q, 0};
-  const int rows[6] = {1, 21, 41, 61, 81, 101};
-  for (int i = 0; i < 6; ++i) {
-    const QString text = QString::number(values[i]);
-    image.TextOut(36 - image.TextWidth(text), rows[i], text);
-  }
+  // A scale drawn again the same way need not go to the screen either.
+  image.Redraw({0, 0, 40, 120}, [&] {
+    image.CopyRect({0, 0, 40, 120}, ImageTemplate, {0, 0, 40, 120});
+    // Multiples of a fifth rounded toward zero, not exact fifths: 1023 gives 1023, 816, ... 0.
+    // |total / 5| x 4 always fits in 32 bits.
+    const int q = total / 5;
+    const int values[6] = {total, 4 * q, 3 * q, 2 * q, q, 0};
+    const int rows[6] = {1, 21, 41, 61, 81, 101};
+    for (int i = 0; i < 6; ++i) {
+      // Totals of ten gigabytes and more have five digits and up: such a label is drawn
+      // narrower, still ending at 36, so that its leading digits are not cut off at column 0.
+      const QString text = QString::number(values[i]);
+      const int stretch = image.StretchToFit(text, 36);
+      image.TextOut(36 - image.TextWidth(text, stretch), rows[i], text, stretch);
+    }
+  });
   image.SetPenPos(pen);
+  ScaleTotals[slot] = total;
+  image.Watch(QRect(0, 0, 40, 120));
 }
 
 void TMainForm::RedrawTimeStrip(int slot) {

@@ -28,7 +28,9 @@ void TMainForm::TimerScrollTimer() {
     QLabel* label = PanelLabels[k.Slot];
     label->move(k.CaptionLeft, label->y());
     AdvanceGraph(kind);
-    SetCaptionText(label, CaptionText(kind));
+    const ShapeControl* frame = PanelShapes[k.Slot];
+    SetCaptionText(label, CaptionText(kind),
+                   frame ? frame->geometry().left() + frame->width() : width());
     // A screen reader reads the graph by its kind and its caption as what it shows; set with
     // the caption, so both follow a moved panel and the language like the caption does.
     ImageControl* graph = PanelImages[k.Slot];

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <array>
 
 ImageControl::ImageControl(QWidget* parent, int width, int height)
     : QWidget(parent), canvas_(width, height) {
@@ -11,14 +12,28 @@ ImageControl::ImageControl(QWidget* parent, int width, int height)
 }
 
 void ImageControl::Flush() {
-  const QRect dirty = canvas_.TakeDirty();
-  if (!dirty.isEmpty()) update(dirty);
+  // Each piece is one rectangle: a repaint of one rectangle takes the raster engine's plain
+  // copy path, while a region of several takes the span path, which hands anything over 95
+  // rows to Qt's thread pool and waits for it. The canvas joins changes that touch (the new
+  // column and the segment beside it), so a graph's tick is one rectangle.
+  for (const QRect& piece : canvas_.TakeDirtyPieces()) update(piece);
+}
+
+void ImageControl::Scroll(const CanvasRect& area, int dx, int dy) {
+  canvas_.Scroll(area, dx, dy);
+  // Qt moves the pixels in its backing store and, on X11, in the server's copy of it; what it
+  // still had to repaint in the area moves along, and the uncovered strip is repainted. When
+  // it cannot move them (hidden, covered) it repaints the area from the canvas instead.
+  scroll(dx, dy, QRect(area.Left, area.Top, area.Width(), area.Height()));
 }
 
 void ImageControl::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect area = event->rect();
-  painter.drawImage(area.topLeft(), canvas_.Image(), area);
+  // Piece by piece: the bounding box of a new column and a changed scale would be the whole
+  // picture again.
+  for (const QRect& area : event->region()) {
+    painter.drawImage(area.topLeft(), std::as_const(canvas_).Image(), area);
+  }
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event) {
@@ -145,21 +160,77 @@ void SetLabelText(QLabel* label, const QString& text) {
   label->adjustSize();
 }
 
-void SetCaptionText(QLabel* label, const QString& text) {
+namespace {
+
+// The stretch a caption of this shape was last fitted at, for a room: captions change only in
+// their digits, which have one width in the fonts desktops use, so a fit found once holds
+// tick after tick and costs one measurement instead of a search.
+struct CaptionFit {
+  QString Shape;  // the text with every digit as 0
+  int Room = 0;
+  int Stretch = 0;
+};
+std::array<CaptionFit, 8> caption_fits;
+int caption_fit_next = 0;
+
+QString CaptionShape(const QString& text) {
+  QString shape = text;
+  for (QChar& c : shape) {
+    if (c.isDigit()) c = QLatin1Char('0');
+  }
+  return shape;
+}
+
+}  // namespace
+
+void SetCaptionText(QLabel* label, const QString& text, int right) {
   if (label->text() == text) return;
   label->setText(text);
-  // Caption labels have no frame, margin or indent, so their size is the text's advance; asking
-  // the font directly costs a fraction of a full size hint, and every tick rewrites them.
+  // Caption labels have no frame, margin or indent, so their size is the text's advance. All
+  // captions share one font, so its metrics are made once and again only when it changes;
+  // every tick rewrites the captions.
+  static QFont cachedFont;
+  static QFontMetrics cachedMetrics{QFont()};
   QFont font = label->font();
-  font.setStretch(QFont::AnyStretch);
-  int width = QFontMetrics(font).horizontalAdvance(text);
+  if (font.stretch() != QFont::AnyStretch) font.setStretch(QFont::AnyStretch);
+  if (!(font == cachedFont) || font.resolveMask() != cachedFont.resolveMask()) {
+    cachedFont = font;
+    cachedMetrics = QFontMetrics(font);
+    caption_fits = {};
+  }
   // Today's fonts are wider than the ones the window was laid out for, and today's memory
-  // sizes have more digits: a caption that would run off the window is set narrower instead.
-  const int room = label->parentWidget() ? label->parentWidget()->width() - label->x() - 3 : width;
+  // sizes have more digits: a caption that would run past its panel's frame is set narrower,
+  // at the widest stretch (down to 60 %) that fits.
+  const int room = right - label->x() - 1;
+  const QString shape = CaptionShape(text);
+  CaptionFit* known = nullptr;
+  for (CaptionFit& fit : caption_fits) {
+    if (fit.Room == room && fit.Shape == shape) known = &fit;
+  }
+  int width = known ? room + 1 : cachedMetrics.horizontalAdvance(text);
+  int height = cachedMetrics.height();
   if (width > room && width > 0) {
-    font.setStretch(std::max(60, 100 * room / width));
-    width = QFontMetrics(font).horizontalAdvance(text);
+    auto widthAt = [&](int stretch) {
+      font.setStretch(stretch);
+      return QFontMetrics(font).horizontalAdvance(text);
+    };
+    int stretch = known ? known->Stretch : std::clamp(100 * room / width, 60, 99);
+    width = widthAt(stretch);
+    if (!known) {
+      // Glyph advances are rounded one by one, so the proportional guess can be off either way.
+      while (stretch < 99 && widthAt(stretch + 1) <= room) width = widthAt(++stretch);
+    }
+    while (stretch > 60 && width > room) width = widthAt(--stretch);
+    font.setStretch(stretch);
+    if (!known) {
+      known = &caption_fits[caption_fit_next];
+      caption_fit_next = (caption_fit_next + 1) % static_cast<int>(caption_fits.size());
+      *known = {shape, room, stretch};
+    } else {
+      known->Stretch = stretch;
+    }
+    height = QFontMetrics(font).height();
   }
   if (font != label->font()) label->setFont(font);
-  label->resize(width + 1, QFontMetrics(font).height());
+  label->resize(width + 1, height);
 }

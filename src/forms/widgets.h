@@ -18,6 +18,9 @@ class ImageControl : public QWidget {
   const Canvas& canvas() const { return canvas_; }
   // Schedules a repaint of what changed since the last flush.
   void Flush();
+  // Scrolls the canvas inside `area` by (dx, dy) and the picture on screen with it: the
+  // window system copies what it already shows, so only what is drawn afterwards is sent.
+  void Scroll(const CanvasRect& area, int dx, int dy);
 
  Q_SIGNALS:
   void MouseDown(Qt::MouseButton button, QPoint position);
@@ -93,5 +96,6 @@ QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text = QStr
 
 // Sets a label's text and sizes the label to it, doing nothing when the text is unchanged.
 void SetLabelText(QLabel* label, const QString& text);
-// The same for the panel captions the tick rewrites: sized from the font alone.
-void SetCaptionText(QLabel* label, const QString& text);
+// The same for the panel captions the tick rewrites: sized from the font alone, and set
+// narrower when it would run past `right` (the right edge of its panel's frame, excluded).
+void SetCaptionText(QLabel* label, const QString& text, int right);

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// The graphs as the X server shows them: after many ticks, some painted one by one and some
+// run in a row before the window repaints (as the right-button burst does), and after a panel
+// moved up, every pixel of each graph on screen, read back from the server, equals its canvas.
+// Runs the real xcb platform on an Xvfb of its own.
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include "support/fixtures.h"
+
+namespace {
+
+QString g_skip;  // why the X server could not be had
+
+// Compares each shown graph's pixels on screen with its canvas; returns what differs.
+QString ScreenDiffers(TMainForm& form) {
+  const QImage shot =
+      form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  for (int slot = 0; slot <= form.LastSlot; ++slot) {
+    const ImageControl* image = form.PanelImages[slot];
+    const QImage& canvas = image->canvas().Image();
+    const QImage onScreen = shot.copy(image->geometry());
+    for (int y = 0; y < canvas.height(); ++y) {
+      for (int x = 0; x < canvas.width(); ++x) {
+        if ((onScreen.pixel(x, y) & 0xFFFFFF) != (canvas.pixel(x, y) & 0xFFFFFF)) {
+          return QStringLiteral("slot %1: pixel %2,%3 is %4 on screen, %5 in the canvas")
+              .arg(slot)
+              .arg(x)
+              .arg(y)
+              .arg(onScreen.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+              .arg(canvas.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        }
+      }
+    }
+  }
+  return QString();
+}
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    QTest::qWait(20);
+  }
+}
+
+}  // namespace
+
+class TestScreenPixels : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void graphsOnScreenEqualTheirCanvases();
+};
+
+void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
+  if (!g_skip.isEmpty()) QSKIP(qPrintable(g_skip));
+  QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  MainFormFixture fixture;
+  TMainForm& form = fixture.Create();
+  form.TimerScroll->stop();
+  form.TimerTray->stop();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Settle();
+  int tick = 0;
+  auto run = [&](int count) {
+    for (int i = 0; i < count; ++i, ++tick) {
+      // Lines that climb, fall and jump, scales that change now and then.
+      fixture.memory.Set(16000 + (tick / 97) * 4000, 500 + (tick * 37) % 15000, 4096,
+                         (tick * 53) % 4096);
+      form.TimerScrollTimer();
+    }
+  };
+  // One tick per repaint, then runs of ticks between repaints, past a full cycle of the
+  // background (340 columns) and several time labels.
+  for (int i = 0; i < 150; ++i) {
+    run(1);
+    QCoreApplication::processEvents();
+  }
+  for (int burst : {2, 3, 5, 7, 40, 1, 1, 250, 1}) {
+    run(burst);
+    QCoreApplication::processEvents();
+  }
+  Settle();
+  QString differs = ScreenDiffers(form);
+  QVERIFY2(differs.isEmpty(), qPrintable(differs));
+  // A panel moved up into the slot above keeps showing what its canvas holds.
+  form.PageFileClick();
+  for (int i = 0; i < 60; ++i) {
+    run(1);
+    QCoreApplication::processEvents();
+  }
+  Settle();
+  differs = ScreenDiffers(form);
+  QVERIFY2(differs.isEmpty(), qPrintable(differs));
+}
+
+int main(int argc, char** argv) {
+  // A server of our own: Xvfb picks a free display and reports its number.
+  QProcess xvfb;
+  xvfb.start(QStringLiteral("Xvfb"),
+             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+              QStringLiteral("tcp")});
+  QByteArray display;
+  if (xvfb.waitForStarted(10000)) {
+    while (!display.contains('\n') && xvfb.waitForReadyRead(30000)) display += xvfb.readAll();
+  }
+  display = display.trimmed();
+  if (display.isEmpty()) {
+    g_skip = QStringLiteral("Xvfb could not be started");
+  } else {
+    qputenv("DISPLAY", ":" + display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+  int result = 0;
+  {
+    if (!g_skip.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestScreenPixels test;
+    result = QTest::qExec(&test, argc, argv);
+  }
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
+  return result;
+}
+
+#include "test_screen_pixels.moc"
