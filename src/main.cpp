@@ -60,8 +60,6 @@ int main(int argc, char** argv) {
       form.TrayIcon_->Restore();
     });
     form.show();
-    // Once the window is up and has ticked a few times, only the steady work's pages are needed.
-    QTimer::singleShot(3000, &form, [] { ReleaseStartupPages(); });
     app.exec();
   } catch (const std::exception& error) {
     ShowErrorBox(QString::fromLocal8Bit(error.what()));
