@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands: `make run` and `make test`. Everything else is for developers.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording cost: bytes on disk per sample; one append (format, open, write, close) against the
 // raw sample floor (pread of /proc/meminfo and its parse) in the same run; and the playback
 // reader's throughput over a large file.

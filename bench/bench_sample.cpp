@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One live memory sample against the raw floor: pread of /proc/meminfo on a kept descriptor
 // plus the parse. Prints both medians and their ratio.
 #include <benchmark/benchmark.h>

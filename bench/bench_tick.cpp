@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tick's cost: one graph advance, a whole tick with three panels (over fixed figures and
 // over the real /proc/meminfo), and the raw floor of one sample (pread on a kept descriptor
 // plus the parse), in one run. Afterwards prints medians of single calls and checks that the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole program for SECONDS (60) at 1000 ms and at 50 ms sampling, three panels, tray docked,
 # next to conky (a memory graph), xosview and gkrellm at the same interval under the same Xvfb
 # with trayer as the tray host. Prints one row per program and interval: CPU seconds used,

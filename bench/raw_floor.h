@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The raw floor of one memory sample, the figure the other costs are set against: one pread of
 // /proc/meminfo on a descriptor kept open, and the parse.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # kestrova-record next to sar's collector (sadc, recording to a file) and `atop -w`, all three at
 # once for SECONDS_PER_RUN (60) seconds, at 1000 ms and at 50 ms: CPU seconds, resident memory
 # (RSS; PSS, which shares each library page among the processes that map it; the private part),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The performance table: in-process figures from the benchmarks, then the whole program next to
 # conky, xosview and gkrellm under one Xvfb. Everything is measured in this one run.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A million ticks recorded and played back: in the optimised build for memory growth (under
 # 1 MB), then in the sanitizer build for reports (its allocator keeps freed blocks on purpose,
 # so its RSS is not judged).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs bench_tray under a fresh Xvfb with trayer as the tray host.
 set -uo pipefail
 build=$1

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installing Kestrova as a desktop program. The Debian package (debian/) installs exactly
 # this, through dh_auto_install.
 set(KESTROVA_APP_ID io.github.kestrova.Kestrova)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer over the INI reader: any bytes parse or are refused with a reason, every setting
 // reads, and writes keep the rest.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The meminfo parser takes any bytes: nothing it reads may crash it or make it overflow.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The playback reader over any bytes: it must never crash, never read past its budget in one
 // call, always reach the end of the data in a bounded number of reads, and read back exactly
 // what the recorder writes.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target for a bounded time on a copy of its committed seed corpus.
 set -euo pipefail
 build=$1

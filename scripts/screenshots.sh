@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the README's screenshots: the real window under Xvfb in English and in Russian.
 # Usage: scripts/screenshots.sh [build/kestrova] [docs]
 set -uo pipefail

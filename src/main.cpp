@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kestrova: a small desktop memory monitor.
 #include <QDir>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About dialog: its two languages, the mail link's hover look under real pointer moves, and
 // what Help and the link open.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas's pixel rules, read back pixel by pixel: lines (end point left out, clipped with
 // bounded work), rectangle copies (stretching, overlapping copies within one picture), opaque
 // text, icons and the changed-area tracking.

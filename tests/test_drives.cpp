@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Drive Information dialog: the drive-type rule, the megabyte rule, the kernel's flags of a
 // block device, and the dialog over fake and over this machine's real volumes.
 #include <QProcess>

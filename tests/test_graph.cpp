@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The strip chart: the point row, the background picture's regions, the scale labels, and the
 // advance read back from a panel's pixels (cycles, time labels, a connected and clipped line).
 #include <QtTest>

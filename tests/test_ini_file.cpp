@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The INI file: value encodings, name matching, in-place writes that keep every other byte,
 // and a save that either replaces the file whole or leaves it alone.
 #include <QFile>

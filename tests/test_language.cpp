@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface language of the main window: every text and left in both languages, when
 // each reaches the screen, and a repeat of the language in force.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the program keeps its files: beside an unpacked build, in the user's folders when installed.
 #include <QStandardPaths>
 #include <QTemporaryDir>

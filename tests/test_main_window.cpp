@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's shell and the tick's own steps: hint, maxima, drag, menu, tray, pause.
 #include <QtTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory-status reader: /proc/meminfo in its usual and unusual shapes.
 #include <QTemporaryDir>
 #include <QtTest>

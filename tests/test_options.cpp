@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Options dialog: layout and texts, the character filter, Enter, markers, colours, the
 // sound file, OK and Cancel, and errors from pasted text.
 #include <QClipboard>

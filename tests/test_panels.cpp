@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Graph panels on a real main window over fakes: layout, slot compaction when a kind is hidden,
 // the View handlers, the right-button burst, pause by a left click, icons and freeing.
 #include <QtTest>

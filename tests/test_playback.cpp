@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playback from the main window: Open and Play, the end of a file, the states of the menus and
 // icons, and played values that must not reach the maxima.
 #include <QFileDialog>

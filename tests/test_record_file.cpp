@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record file on its own: the line and name formats, the append, and the bounded reader.
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recording killed outright (SIGKILL) keeps every line written before the kill, and no line
 // is torn. The test runs itself again as the recording child.
 #include <unistd.h>

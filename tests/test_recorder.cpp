@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording from the main window: the file and its lines, the menu states and icons, and a
 // recording whose lines cannot be written.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file through the main window: what a start reads and creates, what a close
 // writes, and a start where no settings file can be written at all.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libcanberra warning player against a real sound server. tests/e2e/test_sound_heard.sh
 // starts a private PulseAudio whose only output is a pipe it records, sets
 // KESTROVA_PULSE_TEST=1 and runs the scenarios one by one, then checks what was heard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray icon without a desktop: which mouse buttons make a click, what the forms' tray icon
 // asks of the tray it is given (frames, hint, hiding and restoring, a tray that comes and
 // goes), and the frames drawn for every panel size.

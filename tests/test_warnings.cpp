@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The limit warnings, tick by tick: the colour of the next segment, the armed flag, and the
 // sound and the restore that fire once per crossing while the user is in another program.
 #include <QSignalSpy>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the program icon as PNG files, one folder per size: <out>/<size>/kestrova.png.
 #include <QDir>
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: catches what escapes an event handler and shows it in the standard
 // error box, so one failed event never ends the program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A raster canvas with the drawing rules the strip charts rely on: rectangle copies that may
 // stretch and may read and write the same picture, a pen position that lines and text move,
 // lines that leave out their end point, and opaque text. Pixels are exact and the same on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/captions.h"
 
 QString TrayHintText(int32_t physUsed, int32_t pageUsed, int32_t virtualUsed) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts the tick builds from a sample: the tray hint and the panel captions.
 #pragma once
 

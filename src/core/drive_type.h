@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What kind of drive a mounted volume is, decided from what the mount table and the kernel's
 // block-device flags say of it, and the whole-megabyte figures the Drive Information dialog shows.
 #pragma once

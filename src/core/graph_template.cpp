@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/graph_template.h"
 
 #include <algorithm>

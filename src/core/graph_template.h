@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph background every strip chart is made from, and the record-state icons.
 #pragma once
 

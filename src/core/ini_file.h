@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small INI file: sections and keys matched without regard to letter case, values read and
 // written the way the settings have always been stored, and every byte the program does not
 // write kept as it was. Saving replaces the file atomically.

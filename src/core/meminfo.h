@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing of the kernel's /proc/meminfo into the four figures the monitor samples.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory figures the monitor works with: six signed 32-bit whole-megabyte values,
 // and the arithmetic on them that must never overflow (played files can hold anything).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record file: one text line per recorded tick, "HH:mm:ss PT PF ST SF VT VF" + CR LF,
 // the append that writes one such line, and the bounded reader that plays a file back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skin, drawn in code so it scales and needs no picture files. Textures come from a fixed
 // seed, so every run and every machine draws the same pictures.
 #include "core/skin.h"

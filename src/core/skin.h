@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures of the skin, drawn in code: the window background and title strip, the button
 // glyphs, the menu pictures, the tray animation frames, the program icon and the About logo.
 #pragma once

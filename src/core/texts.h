@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's texts in both interface languages: menu captions, button hints, and the
 // caption texts and lefts that the graph panels take at their next tick.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAboutForm: the About dialog, with the logo, the product and author lines, a mail link that
 // lights up under the pointer, and a Help button that opens the read-me.
 #pragma once

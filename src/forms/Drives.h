@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TFormDrive: the Drive Information dialog. Lists the mounted volumes under one root node and
 // shows the figures of the one the user clicks; a second button starts the desktop's
 // system-information panel.

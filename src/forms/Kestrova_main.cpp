@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Construction of the main window and its shell: the skin, the title strip with its drag and
 // buttons, the popup menu, the tray icon and its animation, the dialogs, printing and closing.
 #include "forms/Kestrova_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TMainForm: the main window and the whole monitor state. Its state is plain fields that the
 // handlers read and write; its methods are spread over files by concern:
 //   Kestrova_main.cpp  construction, window shell (drag, title buttons, menu, tray, print, close)

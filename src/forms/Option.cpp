@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/Option.h"
 
 #include <QColorDialog>

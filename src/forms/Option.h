@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TFormOptions: the Options dialog. It is filled from the main form's state when it is built,
 // writes the four numbers back on Enter and everything on OK, and is freed when it closes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/error_box.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard error box: an exception that escapes an event handler ends that event, is shown
 // here, and the program goes on.
 #pragma once

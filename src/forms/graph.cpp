@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The strip chart of one panel: every advance scrolls the picture one column, feeds in the next
 // background and time-band columns, rewrites the scale and joins the new point to the last.
 #include "core/graph_template.h"

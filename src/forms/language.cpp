@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface language of the main window. The menu and the hints change at once; the panel
 // captions take the new texts and lefts the next time they are written (the tick, or a panel
 // being built or moved), and the dialogs at their next opening.

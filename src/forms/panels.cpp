@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Graph panels: building, moving and freeing them, the View handlers and the right burst.
 // Panels fill slots 0..LastSlot without gaps; hiding one moves the panels below it up.
 #include "core/graph_template.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playing a record file back through the graphs: the Open and Play commands, the end of a
 // playback and the sample each tick reads while playing.
 #include <QFileDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording samples to a record file: the Record command and the line each tick appends.
 #include <QDir>
 #include <QTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the forms need of the outside world, gathered so tests can put fakes in its place.
 #pragma once
 

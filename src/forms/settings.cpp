@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file options.ini: read once while the window is built, written on close and by
 // the Options dialog's OK. Every key is handled in one fixed order, which is also the order of
 // a newly created file.

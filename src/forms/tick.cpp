@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sampling tick: one sample (live or played), the maxima, the tray hint, the record line,
 // then every shown panel advances by one column, takes its caption and tests its limit.
 #include "core/captions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/tray_icon.h"
 
 #include <QWidget>

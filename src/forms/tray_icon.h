@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notification-area icon: frames from an image list, a tooltip that keeps the old text when
 // a new one is 64 characters or longer, hiding the window to the tray and restoring it. Where no
 // tray exists, hiding minimises to the taskbar instead so the window is never lost; a tray that

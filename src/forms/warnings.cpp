@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The limit test of one kind: the colour of the graph's next segment, and the warning (sound,
 // then the window back from the tray, with a desktop notification) once per crossing while the
 // user is in another program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small controls the skinned forms are built from: a picture with a canvas, a shape, a flat
 // picture button. Each reports its mouse events the way the handlers expect them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mounted volumes and their space, behind one small interface so each OS has its own.
 #pragma once
 

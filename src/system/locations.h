@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the program keeps its files: beside the executable when that folder can be written
 // (an unpacked build), otherwise in the user's configuration and data folders.
 #pragma once

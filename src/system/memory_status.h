@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's memory status, behind one small interface so each OS has its own reader.
 #pragma once
 

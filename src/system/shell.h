@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting other programs: the desktop's default action for a URL, and a named program started
 // on its own with a fixed argument list. Nothing here passes through a shell, and no result is
 // reported to the user.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What a screen reader finds, over AT-SPI on a private session bus with its own accessibility
 # bus: the title buttons named Menu, Minimize and Close, and each graph named after its kind with
 # its caption as the description, in English and in Russian.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # --help, -h and --version answer on a console: exit 0, no display needed, no window, no file
 # made; any other argument is ignored and the program starts as usual.
 set -uo pipefail

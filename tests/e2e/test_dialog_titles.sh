@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every dialog's title as the window manager reads it (_NET_WM_NAME and WM_NAME) is exactly
 # its own text, in both languages, with nothing appended; the main window stays "Kestrova".
 # Screenshots of each dialog go to the output folder.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` lays out a desktop program: binary, icons, desktop entry, AppStream data
 # that validates, read-me and man page; the installed program keeps its files in the user's folders.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window without a mouse: with the main window focused, the Menu key, Shift+F10 and Alt+M
 # each open the program's menu at its usual place (left + 5, top + 26) and Escape closes it;
 # from the menu the arrow keys and Return reach a command (Options). Other keys open nothing.

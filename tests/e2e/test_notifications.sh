@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A warning you can see: each crossing of a limit while Kestrova is in the background posts one
 # desktop notification (kind, used amount and limit, Kestrova's icon, a default action), a later
 # crossing replaces the earlier one, a crossing while the window is active posts none, and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One running Kestrova per user and settings: a second start brings the running window back
 # (out of the tray, above another window) and exits 0 without a window of its own; after the
 # running one is killed outright (SIGKILL), a new start runs normally. The window's class is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A file size limit (`ulimit -f 4`, 4096 bytes) reached while the window records at 50 ms: the
 # program goes on (no death by SIGXFSZ), the record file holds whole lines only, and the settings
 # changed afterwards are saved at close. kestrova-record under the same limit goes on as well.

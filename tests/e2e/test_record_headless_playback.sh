@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A recording made by kestrova-record, with no window, plays back in the window: opened through
 # Menu > Open..., its values reach all three graphs in the play colour, and the playback ends by
 # itself, after which the graphs show live memory again.

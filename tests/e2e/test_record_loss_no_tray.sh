@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A recording that cannot write its lines, on a desktop without a tray host: the message a tray
 # would show comes as one desktop notification, and where no notification service runs either,
 # as the standard error box, once per recording.

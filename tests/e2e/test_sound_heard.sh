@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The warning sound is really heard: a private PulseAudio records everything played, the sound
 # player's scenarios run against it one by one, and sox measures what came out.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The tray icon against a real tray host (trayer) that starts after Kestrova, is killed and
 # starts again: the icon docks each time, its pixels step through the four animation frames,
 # Minimize hides to the tray only while one exists, and a click on the icon (a press and a

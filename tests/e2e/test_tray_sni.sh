@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The tray icon as a D-Bus status item, where a StatusNotifierWatcher runs (a stand-in of our
 # own on a private session bus): the item registers, is called Kestrova, carries the hint in
 # its tooltip, changes its icon at the animation's rate, brings the window back on Activate,

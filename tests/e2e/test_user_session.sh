@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A user's session with the real window under Xvfb, driven with the mouse and keyboard through
 # xdotool: first start, drag, View, record, play back, Russian, the dialogs, Options, the tray,
 # close. Screenshots of each step go to the output folder.

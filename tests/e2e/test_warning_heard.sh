@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A warning as a user meets it: a physical limit just above the current use, the window hidden
 # in the tray and another window active; memory use then crosses the limit. The warning sound
 # is heard (captured from a private PulseAudio) and the window comes back, once per crossing.

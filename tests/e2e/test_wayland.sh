@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Kestrova in a Wayland session, under weston (each run with its own runtime folder and socket):
 #  1. native Wayland as the user asked (QT_QPA_PLATFORM=wayland), headless: one frameless
 #     443x524 toplevel whose app_id is the desktop file's name;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the real program under Xvfb with a tray host: a frameless window 443 px wide,
 # 44 + 160 per panel high, and an icon docked in the tray.
 set -uo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Soak: a million ticks through the right-press burst with three panels while recording, then
 // a million ticks of playing that file back. Checks that memory stays flat and that every
 // recorded line is in the file, whole. Usage: kestrova_soak [ticks] [max RSS growth in kB]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/fixtures.h"
 
 void FakeMemoryStatus::Set(uint64_t physTotalMb, uint64_t physFreeMb, uint64_t pageTotalMb,

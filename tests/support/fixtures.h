@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fakes of the system layer and a main window built in a throw-away folder, for the tests.
 #pragma once
 

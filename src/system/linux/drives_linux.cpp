@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mounted volumes from Qt's reading of the mount table, typed with the kernel's sysfs flags.
 #include <QDir>
 #include <QFile>

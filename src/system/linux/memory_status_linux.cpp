@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // /proc/meminfo read with one pread on a descriptor kept open: no allocation, no stdio.
 #include <fcntl.h>
 #include <unistd.h>

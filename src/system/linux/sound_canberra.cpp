@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The warning sound through libcanberra (PulseAudio or PipeWire). ca_context_play returns as
 // soon as the stream is set up; the audio is fed from libcanberra's own thread, so the caller's
 // tick never waits for the sound. All warning sounds share one id, and each play first cancels

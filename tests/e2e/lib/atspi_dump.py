@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Prints what a screen reader finds in a running program's windows over AT-SPI: one line per
 accessible object, "role<TAB>name<TAB>description". Waits until the program named on the
 command line appears on the accessibility bus and its tree holds at least one push button."""

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A small desktop notification service for tests: owns org.freedesktop.Notifications on the
 session bus, answers Notify like a real one (ids from 1, replaces_id kept), writes every Notify
 call to the log file named on the command line as one JSON line, and emits ActionInvoked or

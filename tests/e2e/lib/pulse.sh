@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A private PulseAudio for the tests that must hear a sound. Its only output is a pipe sink
 # that writes everything played into a FIFO; a reader copies the FIFO to a file, so what was
 # heard can be measured afterwards with sox. Nothing of the user's own sound setup is touched.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared helpers for the tests that run the real program under Xvfb with a tray host.
 # Source it; call x11_start, then use $DISPLAY; x11_stop runs on exit.
 
