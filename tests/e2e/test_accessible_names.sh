@@ -12,18 +12,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
 x11_start || exit 1
-bus_pid=
 launcher_pid=
 cleanup() {
   [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
-  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
   x11_stop
 }
 trap cleanup EXIT
-read -r address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
-  tr '\n' ' ')
-[ -n "$address" ] || fail "no session bus"
-export DBUS_SESSION_BUS_ADDRESS=$address
+bus_start || exit 1
 # The launcher owns org.a11y.Bus on the session bus and starts the accessibility bus with its
 # registry, where programs and screen readers meet.
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$out/launcher.log" 2>&1 &

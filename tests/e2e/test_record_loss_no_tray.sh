@@ -11,18 +11,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/x11.sh"
 
 x11_start --no-tray || exit 1
-bus_pid=
 server_pid=
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
   x11_stop
 }
 trap cleanup EXIT
-read -r address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
-  tr '\n' ' ')
-[ -n "$address" ] || fail "no session bus"
-export DBUS_SESSION_BUS_ADDRESS=$address
+bus_start || exit 1
 log="$out/notifications.jsonl"
 : >"$log"
 

@@ -13,10 +13,8 @@ watcher_bin=${KESTROVA_SNI_WATCHER:-$(dirname "$binary")/tests/kestrova_sni_watc
 [ -x "$watcher_bin" ] || { echo "no stand-in watcher at $watcher_bin"; exit 1; }
 
 x11_start --no-tray || exit 1
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile)
-export DBUS_SESSION_BUS_ADDRESS=$(echo "$bus" | head -n 1)
-bus_pid=$(echo "$bus" | sed -n 2p)
-trap 'kill "${watcher_pid:-}" "$bus_pid" 2>/dev/null; x11_stop' EXIT
+bus_start || exit 1
+trap 'kill "${watcher_pid:-}" 2>/dev/null; x11_stop' EXIT
 
 start_watcher() {
   "$watcher_bin" >"$out/watcher$1.log" 2>&1 &

@@ -52,6 +52,16 @@ x11_start_tray() {
   sleep 0.3
 }
 
+# A private D-Bus session bus for this test alone, exported to what it starts; x11_stop ends it.
+bus_start() {
+  local address pid
+  read -r address pid < <(dbus-daemon --session --fork --nopidfile --print-address=1 \
+    --print-pid=1 | tr '\n' ' ')
+  [ -n "$address" ] && [ -n "$pid" ] || { echo "no session bus"; return 1; }
+  x11_pids+=("$pid")
+  export DBUS_SESSION_BUS_ADDRESS=$address
+}
+
 x11_stop() {
   local pid
   for pid in "${app_pid:-}" "${x11_pids[@]}"; do
