@@ -17,15 +17,6 @@
 
 namespace {
 
-QVector<QIcon> Frames() {
-  QVector<QIcon> icons;
-  for (int size : kTrayFrameSizes) {
-    const QVector<QImage> frames = DrawTrayFrames(size);
-    icons.resize(frames.size());
-    for (int i = 0; i < frames.size(); ++i) icons[i].addPixmap(QPixmap::fromImage(frames[i]));
-  }
-  return icons;
-}
 
 double CpuMicroseconds() {
   timespec t{};
@@ -78,7 +69,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   xcb_connection_t* c = x11->connection();
-  const QVector<QIcon> frames = Frames();
+  const QVector<QIcon> frames = TrayFrameIcons();
   auto ours = CreateTrayHost(TrayBackend::XEmbed);
   auto qt = CreateTrayHost(TrayBackend::Qt);
   if (!ours || !qt) {

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
@@ -405,6 +406,16 @@ QVector<QImage> DrawTrayFrames(int size) {
     frames.push_back(image);
   }
   return frames;
+}
+
+QVector<QIcon> TrayFrameIcons() {
+  QVector<QIcon> icons;
+  for (int size : kTrayFrameSizes) {
+    const QVector<QImage> frames = DrawTrayFrames(size);
+    icons.resize(frames.size());
+    for (int i = 0; i < frames.size(); ++i) icons[i].addPixmap(QPixmap::fromImage(frames[i]));
+  }
+  return icons;
 }
 
 QImage DrawAppIcon(int size) {

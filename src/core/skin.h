@@ -3,6 +3,7 @@
 // glyphs, the menu pictures, the tray animation frames, the program icon and the About logo.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QVector>
 
@@ -18,5 +19,8 @@ QImage DrawMenuPicture(MenuPicture picture);  // 16x16
 QVector<QImage> DrawTrayFrames(int size = 16);
 // The sizes the tray frames are drawn at, for panels of any height and scale.
 inline constexpr int kTrayFrameSizes[] = {16, 22, 24, 32, 48};
+// One icon per animation frame, holding the frame at every size above, so the tray picks a crisp
+// picture for any panel height and scale. Needs the GUI application to exist.
+QVector<QIcon> TrayFrameIcons();
 QImage DrawAppIcon(int size);                 // the program's icon at any size
 QImage DrawAboutLogo();                       // 229x79

@@ -31,18 +31,6 @@ namespace {
 
 QIcon IconOf(const QImage& image) { return QIcon(QPixmap::fromImage(image)); }
 
-// One icon per animation frame, holding the frame at every size it is drawn at, so the tray
-// picks a crisp picture for any panel height and scale.
-QVector<QIcon> TrayFrameIcons() {
-  QVector<QIcon> icons;
-  for (int size : kTrayFrameSizes) {
-    const QVector<QImage> frames = DrawTrayFrames(size);
-    icons.resize(frames.size());
-    for (int i = 0; i < frames.size(); ++i) icons[i].addPixmap(QPixmap::fromImage(frames[i]));
-  }
-  return icons;
-}
-
 }  // namespace
 
 int SamplingInterval(int frequency) { return frequency > 0 ? frequency : 1000; }
