@@ -16,6 +16,7 @@
 
 #include "core/meminfo.h"
 #include "forms/Kestrova_main.h"
+#include "bench_window.h"
 #include "raw_floor.h"
 #include "system/memory_status.h"
 
@@ -55,66 +56,26 @@ extern "C" void free(void* block) {
 
 namespace {
 
-// Figures that move a little every read, so lines, labels and captions change as they do live.
-class DriftingMemory final : public MemoryStatus {
- public:
-  MemoryBytes Read() override {
-    step_ = (step_ + 7) % 300;
-    MemoryBytes bytes;
-    bytes.PhysTotal = uint64_t{16000} << 20;
-    bytes.PhysAvailable = static_cast<uint64_t>(6000 + step_ * 10) << 20;
-    bytes.PageTotal = uint64_t{4096} << 20;
-    bytes.PageFree = static_cast<uint64_t>(3000 + step_) << 20;
-    bytes.Valid = true;
-    return bytes;
-  }
-
- private:
-  int step_ = 0;
-};
-
-class SilentSound final : public SoundPlayer {
- public:
-  void Play(const QString&) override {}
-};
-
-// A main window with three panels in a throw-away folder, timers stopped so only the
-// benchmark drives it.
-struct Window {
-  explicit Window(MemoryStatus* memory, std::function<QDateTime()> now = {}) {
-    services.Memory = memory;
-    services.Now = std::move(now);
-    services.Sound = &sound;
-    services.Paths = LocationsIn(dir.path());
-    form = std::make_unique<TMainForm>(services);
-    form->TimerScroll->stop();
-    form->TimerTray->stop();
-  }
-  QTemporaryDir dir;
-  SilentSound sound;
-  Services services;
-  std::unique_ptr<TMainForm> form;
-};
 
 BENCHMARK(BM_RawFloor);
 
 void BM_AdvanceGraph(benchmark::State& state) {
   DriftingMemory memory;
-  Window window(&memory);
+  BenchWindow window(&memory);
   for (auto _ : state) window.form->AdvanceGraph(MemoryKind::Physical);
 }
 BENCHMARK(BM_AdvanceGraph);
 
 void BM_TickThreePanels(benchmark::State& state) {
   DriftingMemory memory;
-  Window window(&memory);
+  BenchWindow window(&memory);
   for (auto _ : state) window.form->TimerScrollTimer();
 }
 BENCHMARK(BM_TickThreePanels);
 
 void BM_TickThreePanelsMeminfo(benchmark::State& state) {
   const auto memory = CreateMemoryStatus();
-  Window window(memory.get());
+  BenchWindow window(memory.get());
   for (auto _ : state) window.form->TimerScrollTimer();
 }
 BENCHMARK(BM_TickThreePanelsMeminfo);
@@ -122,7 +83,7 @@ BENCHMARK(BM_TickThreePanelsMeminfo);
 // The tick plus the repaint it causes, with the window shown on the offscreen platform.
 void BM_TickAndRepaintShown(benchmark::State& state) {
   const auto memory = CreateMemoryStatus();
-  Window window(memory.get());
+  BenchWindow window(memory.get());
   window.form->show();
   QCoreApplication::processEvents();
   for (auto _ : state) {
@@ -150,7 +111,7 @@ void PrintSummary() {
   RawFloor raw;
   const double floor = MedianMicroseconds(20000, [&] { benchmark::DoNotOptimize(raw.Read()); });
   const auto memory = CreateMemoryStatus();
-  Window window(memory.get());
+  BenchWindow window(memory.get());
   TMainForm& form = *window.form;
   const double advance = MedianMicroseconds(20000, [&] { form.AdvanceGraph(MemoryKind::Virtual); });
   const double tick = MedianMicroseconds(20000, [&] { form.TimerScrollTimer(); });
@@ -164,7 +125,7 @@ void PrintSummary() {
   // that moves a second per call fills them in the warm-up; from then on the live count of
   // blocks must stay the same however many ticks run.
   int seconds = 0;
-  Window stepping(memory.get(), [&seconds] {
+  BenchWindow stepping(memory.get(), [&seconds] {
     return QDateTime(QDate(2004, 11, 8), QTime(0, 0)).addSecs(++seconds);
   });
   TMainForm& clocked = *stepping.form;

@@ -7,59 +7,28 @@
 #include <sys/resource.h>
 
 #include <QApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
-#include "forms/Kestrova_main.h"
+#include "bench_window.h"
+#include "support/private_x_server.h"
 
 namespace {
 
-class DriftingMemory final : public MemoryStatus {
- public:
-  MemoryBytes Read() override {
-    step_ = (step_ + 7) % 300;
-    MemoryBytes bytes;
-    bytes.PhysTotal = uint64_t{24151} << 20;
-    bytes.PhysAvailable = static_cast<uint64_t>(9000 + step_ * 10) << 20;
-    bytes.PageTotal = uint64_t{4096} << 20;
-    bytes.PageFree = static_cast<uint64_t>(3000 + step_) << 20;
-    bytes.Valid = true;
-    return bytes;
-  }
-
- private:
-  int step_ = 0;
-};
-
-class SilentSound final : public SoundPlayer {
- public:
-  void Play(const QString&) override {}
-};
-
+// The window shown on the X server, each tick followed by its repaint and flush.
 struct Window {
   Window() {
-    services.Memory = &memory;
-    services.Sound = &sound;
-    services.Paths = LocationsIn(dir.path());
-    form = std::make_unique<TMainForm>(services);
-    form->TimerScroll->stop();
-    form->TimerTray->stop();
-    form->show();
+    window.form->show();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   }
   void Tick() {
-    form->TimerScrollTimer();
+    window.form->TimerScrollTimer();
     QCoreApplication::processEvents();
   }
-  QTemporaryDir dir;
-  DriftingMemory memory;
-  SilentSound sound;
-  Services services;
-  std::unique_ptr<TMainForm> form;
+  DriftingMemory memory{24151, 9000};
+  BenchWindow window{&memory};
 };
 
 double CpuSeconds() {
@@ -98,29 +67,16 @@ void PrintSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QProcess xvfb;
-  xvfb.start(QStringLiteral("Xvfb"),
-             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-              QStringLiteral("tcp")});
-  QByteArray display;
-  if (xvfb.waitForStarted(10000)) {
-    while (!display.contains('\n') && xvfb.waitForReadyRead(30000)) display += xvfb.readAll();
-  }
-  display = display.trimmed();
-  if (display.isEmpty()) {
+  const PrivateXServer xvfb;
+  if (!xvfb.Running()) {
     std::fprintf(stderr, "bench_tick_x11: Xvfb could not be started\n");
     return 1;
   }
-  qputenv("DISPLAY", ":" + display);
-  qputenv("QT_QPA_PLATFORM", "xcb");
   {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     PrintSummary();
   }
-  xvfb.terminate();
-  xvfb.waitForFinished(5000);
   return 0;
 }

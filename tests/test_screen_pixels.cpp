@@ -3,12 +3,12 @@
 // run in a row before the window repaints (as the right-button burst does), and after a panel
 // moved up, every pixel of each graph on screen, read back from the server, equals its canvas.
 // Runs the real xcb platform on an Xvfb of its own.
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QtTest>
 
 #include "support/fixtures.h"
+#include "support/private_x_server.h"
 
 namespace {
 
@@ -97,23 +97,8 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
 }
 
 int main(int argc, char** argv) {
-  // A server of our own: Xvfb picks a free display and reports its number.
-  QProcess xvfb;
-  xvfb.start(QStringLiteral("Xvfb"),
-             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-              QStringLiteral("tcp")});
-  QByteArray display;
-  if (xvfb.waitForStarted(10000)) {
-    while (!display.contains('\n') && xvfb.waitForReadyRead(30000)) display += xvfb.readAll();
-  }
-  display = display.trimmed();
-  if (display.isEmpty()) {
-    g_skip = QStringLiteral("Xvfb could not be started");
-  } else {
-    qputenv("DISPLAY", ":" + display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  }
+  const PrivateXServer xvfb;
+  if (!xvfb.Running()) g_skip = QStringLiteral("Xvfb could not be started");
   int result = 0;
   {
     if (!g_skip.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -121,8 +106,6 @@ int main(int argc, char** argv) {
     TestScreenPixels test;
     result = QTest::qExec(&test, argc, argv);
   }
-  xvfb.terminate();
-  xvfb.waitForFinished(5000);
   return result;
 }
 

@@ -39,8 +39,8 @@ QString HelpText() {
       "  ReadMe.txt     the read-me shown by About\n"
       "An installed program keeps its settings in $XDG_CONFIG_HOME/kestrova/\n"
       "(~/.config/kestrova/) and its record files in $XDG_DATA_HOME/kestrova/Record/\n"
-      "(~/.local/share/kestrova/Record/); its read-me is in " KESTROVA_DOCDIR
-      "/.\n"
+      "(~/.local/share/kestrova/Record/); its read-me is in\n"
+      "  " KESTROVA_DOCDIR "/.\n"
       "An unpacked build whose folder can be written keeps all three beside itself.\n"
       "\n"
       "Environment:\n"

@@ -11,29 +11,32 @@ mkdir -p "$out"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-DESTDIR="$root" cmake --install "$build" --prefix /usr >"$out/install.log" 2>&1 \
+# Installed where the build was configured to go: the program and its unit know that folder.
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+[ -n "$prefix" ] || fail "no install prefix in $build/CMakeCache.txt"
+DESTDIR="$root" cmake --install "$build" >"$out/install.log" 2>&1 \
   || fail "install failed: $(cat "$out/install.log")"
 for f in bin/kestrova share/doc/kestrova/ReadMe.txt share/man/man1/kestrova.1 \
          share/applications/io.github.kestrova.Kestrova.desktop \
          share/metainfo/io.github.kestrova.Kestrova.metainfo.xml \
          share/icons/hicolor/scalable/apps/kestrova.svg \
          share/icons/hicolor/16x16/apps/kestrova.png share/icons/hicolor/256x256/apps/kestrova.png; do
-  [ -f "$root/usr/$f" ] || fail "missing $f"
+  [ -f "$root$prefix/$f" ] || fail "missing $f"
 done
-grep -q '^Categories=System;Monitor;$' "$root/usr/share/applications/io.github.kestrova.Kestrova.desktop" \
+grep -q '^Categories=System;Monitor;$' "$root$prefix/share/applications/io.github.kestrova.Kestrova.desktop" \
   || fail "desktop entry lacks its categories"
-appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.kestrova.Kestrova.metainfo.xml" \
+appstreamcli validate --no-net "$root$prefix/share/metainfo/io.github.kestrova.Kestrova.metainfo.xml" \
   >"$out/appstream.log" 2>&1 || fail "AppStream data does not validate: $(cat "$out/appstream.log")"
-man -l "$root/usr/share/man/man1/kestrova.1" >/dev/null 2>&1 || fail "man page does not render"
+man -l "$root$prefix/share/man/man1/kestrova.1" >/dev/null 2>&1 || fail "man page does not render"
 # The recorder without a window: binary, manual, and a user service that systemd accepts.
 for f in bin/kestrova-record share/man/man1/kestrova-record.1 lib/systemd/user/kestrova-record.service; do
-  [ -f "$root/usr/$f" ] || fail "missing $f"
+  [ -f "$root$prefix/$f" ] || fail "missing $f"
 done
-sed "s#=/usr/bin/#=$root/usr/bin/#" "$root/usr/lib/systemd/user/kestrova-record.service" >"$out/kestrova-record.service"
-MANPATH="$root/usr/share/man" systemd-analyze verify "$out/kestrova-record.service" >"$out/unit.log" 2>&1 \
+sed "s#=$prefix/bin/#=$root$prefix/bin/#" "$root$prefix/lib/systemd/user/kestrova-record.service" >"$out/kestrova-record.service"
+MANPATH="$root$prefix/share/man" systemd-analyze verify "$out/kestrova-record.service" >"$out/unit.log" 2>&1 \
   || fail "the user service does not verify: $(cat "$out/unit.log")"
 # The program's own warning sound, made at build time: a short wave file that sox reads.
-sound="$root/usr/share/kestrova/sound.wav"
+sound="$root$prefix/share/kestrova/sound.wav"
 [ -f "$sound" ] || fail "missing share/kestrova/sound.wav"
 seconds=$(soxi -D "$sound" 2>/dev/null) || fail "the installed sound.wav is no wave file sox reads"
 awk -v s="$seconds" 'BEGIN { exit !(s > 0.2 && s < 1.5) }' || fail "sound.wav lasts $seconds s"
