@@ -18,12 +18,6 @@ win=$(x11_wait_window Kestrova) || fail "no window"
 sleep 1
 read -r wx wy _ _ < <(x11_geometry "$win")
 
-menu() {
-  xdotool mousemove $((wx + 20)) $((wy + 15)) click 1
-  sleep 0.4
-  xdotool key --delay 80 "$@"
-  sleep 0.6
-}
 # The title as the window manager reads it, in both properties.
 titles() {
   xprop -id "$1" _NET_WM_NAME WM_NAME | sed -e 's/^[^=]*= //' -e 's/^"//' -e 's/"$//' | sort -u
@@ -63,7 +57,7 @@ check Kestrova "$win"
 # Options, Print, About, Exit (Play is disabled until something was recorded or opened).
 for language in English Russian; do
   if [ "$language" = Russian ]; then
-    menu Down Right Down Return
+    app_menu Down Right Down Return
     sleep 0.5
     drive="Информация О Дисках" options="Настройки" about="О Программе"
   else
@@ -73,7 +67,7 @@ for language in English Russian; do
                "Open graphic:Down Down Down Down Return"; do
     IFS=: read -r name keys <<<"$entry"
     read -r -a keys <<<"$keys"
-    menu "${keys[@]}"
+    app_menu "${keys[@]}"
     d=$(wait_titled "$name") || fail "dialog $name did not open"
     sleep 0.3
     x11_screenshot "$out/$language-$(echo "$name" | tr ' ' '_').png"
@@ -81,7 +75,7 @@ for language in English Russian; do
     close "$d"
   done
   # Options, and from it the sound and colour choosers.
-  menu Down Down Down Down Down Down Return
+  app_menu Down Down Down Down Down Down Return
   d=$(wait_titled "$options") || fail "no Options dialog"
   sleep 0.3
   x11_screenshot "$out/$language-options.png"

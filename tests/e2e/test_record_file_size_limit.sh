@@ -22,15 +22,9 @@ app_pid=$!
 win=$(x11_wait_window Kestrova) || fail "no window"
 sleep 1.5
 read -r wx wy _ _ < <(x11_geometry "$win")
-menu() {
-  xdotool mousemove $((wx + 20)) $((wy + 15)) click 1
-  sleep 0.4
-  xdotool key --delay 80 "$@"
-  sleep 0.6
-}
 
 # Record until the file has met the limit, and some seconds more.
-menu Down Down Down Return
+app_menu Down Down Down Return
 record=""
 for _ in $(seq 1 300); do
   record=$(ls "$dir"/Record/*.dat 2>/dev/null | head -n 1)
@@ -48,8 +42,8 @@ whole_lines "$record" || fail "a torn line in the record file"
 x11_screenshot "$out/at-limit.png"
 
 # Stop recording, hide the page-file graph, close: the settings file is written.
-menu Down Down Down Return
-menu Down Down Right Down Return
+app_menu Down Down Down Return
+app_menu Down Down Right Down Return
 read -r wx wy _ _ < <(x11_geometry "$win")
 xdotool mousemove $((wx + 428)) $((wy + 15)) click 1
 for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done

@@ -15,13 +15,6 @@ ini="$dir/options.ini"
 step=0
 shot() { step=$((step + 1)); x11_screenshot "$out/$(printf %02d "$step")-$1.png"; }
 geometry() { read -r wx wy ww wh < <(x11_geometry "$win"); }
-# Menu item by its place, counting enabled items from the top (disabled ones are skipped).
-menu() {
-  xdotool mousemove $((wx + 20)) $((wy + 15)) click 1
-  sleep 0.4
-  xdotool key --delay 80 "$@"
-  sleep 0.6
-}
 wait_gone() { for _ in $(seq 1 100); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
 
@@ -47,11 +40,11 @@ geometry
 shot dragged
 
 # 3. View: hide the page file (524 -> 364), then show it again.
-menu Down Down Right Down Return
+app_menu Down Down Right Down Return
 geometry
 [ "$wh" = 364 ] || fail "hiding PageFile gave height $wh"
 shot page-file-hidden
-menu Down Down Right Down Return
+app_menu Down Down Right Down Return
 geometry
 [ "$wh" = 524 ] || fail "showing PageFile gave height $wh"
 shot page-file-shown
@@ -64,10 +57,10 @@ samples="$out/meminfo-samples.txt"
     sleep 0.2
   done ) >"$samples" &
 sampler=$!
-menu Down Down Down Return
+app_menu Down Down Down Return
 sleep 4
 shot recording
-menu Down Down Down Return
+app_menu Down Down Down Return
 kill "$sampler"
 record=$(ls "$dir"/Record/*.dat 2>/dev/null | head -n 1)
 [ -n "$record" ] || fail "no record file"
@@ -88,7 +81,7 @@ grep -c $'\r$' "$record" | grep -qx "$lines" || fail "record lines do not end in
 
 # 5. Play it back: the icons turn green, and the playback ends by itself.
 icon_x=$((wx + 21 + 383 + 8)) icon_y=$((wy + 60 + 3 + 8))
-menu Down Down Down Down Return
+app_menu Down Down Down Down Return
 sleep 0.5
 playing=$(pixel $icon_x $icon_y)
 shot playing
@@ -98,7 +91,7 @@ echo "record icon while playing $playing, after $idle"
 [ "$playing" != "$idle" ] || fail "the record icon did not change between playing and the end"
 
 # 6. Russian, then each dialog opens and closes.
-menu Down Right Down Return
+app_menu Down Right Down Return
 sleep 1.2
 shot russian
 # Each dialog closes with its OK or Cancel button (left, top of the button inside the dialog).
@@ -108,7 +101,7 @@ for dialog in "Информация О Дисках:102 234:Down Down Down Down 
   IFS=: read -r name button keys <<<"$dialog"
   read -r -a keys <<<"$keys"
   read -r bx by <<<"$button"
-  menu "${keys[@]}"
+  app_menu "${keys[@]}"
   d=$(x11_wait_window "$name") || fail "dialog $name did not open"
   sleep 0.3
   shot "dialog-$(echo "$name" | tr ' ' '_')"
@@ -118,7 +111,7 @@ for dialog in "Информация О Дисках:102 234:Down Down Down Down 
 done
 
 # 7. Options: a new frequency, confirmed with OK, is saved at once.
-menu Down Down Down Down Down Down Down Return
+app_menu Down Down Down Down Down Down Down Return
 d=$(x11_wait_window "Настройки") || fail "no Options dialog"
 read -r dx dy _ _ < <(x11_geometry "$d")
 xdotool mousemove $((dx + 250)) $((dy + 162)) click --repeat 3 1

@@ -81,6 +81,15 @@ x11_wait_window() {
   return 1
 }
 
+# Opens the program's menu with its Menu button (the window's left and top in $wx and $wy) and
+# types the keys that choose an item, counting enabled items from the top.
+app_menu() {
+  xdotool mousemove $((wx + 20)) $((wy + 15)) click 1
+  sleep 0.4
+  xdotool key --delay 80 "$@"
+  sleep 0.6
+}
+
 x11_screenshot() {
   import -window root "$1" 2>/dev/null || xwd -root -silent | convert xwd:- "$1"
 }
