@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The graphs as the X server shows them: after many ticks, some painted one by one and some
 // run in a row before the window repaints (as the right-button burst does), and after a panel
-// moved up, every pixel of each graph on screen, read back from the server, equals its canvas.
+// moved up, after another window covered them and after the window was hidden while they
+// scrolled, every pixel of each graph on screen, read back from the server, equals its canvas.
 // Runs the real xcb platform on an Xvfb of its own.
 #include <QScreen>
 #include <QTemporaryFile>
@@ -84,6 +85,31 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
   }
   Settle();
   QString differs = ScreenDiffers(form);
+  QVERIFY2(differs.isEmpty(), qPrintable(differs));
+  // On X11 the graphs are shown from the server's copy, not through Qt's repaint: the checks
+  // above and below are about that copy.
+  for (int slot = 0; slot <= form.LastSlot; ++slot) QVERIFY(form.PanelImages[slot]->IsShownDirectly());
+  // Covered by another window while they scroll, then uncovered: what comes back is whole.
+  {
+    QWidget cover(nullptr, Qt::FramelessWindowHint);
+    cover.setGeometry(QRect(form.mapToGlobal(QPoint(60, 40)), QSize(300, 400)));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    for (int i = 0; i < 30; ++i) {
+      run(1);
+      QCoreApplication::processEvents();
+    }
+  }
+  Settle();
+  differs = ScreenDiffers(form);
+  QVERIFY2(differs.isEmpty(), qPrintable(differs));
+  // Hidden (as in the tray) while ticks go on, then shown again.
+  form.hide();
+  run(45);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Settle();
+  differs = ScreenDiffers(form);
   QVERIFY2(differs.isEmpty(), qPrintable(differs));
   // A panel moved up into the slot above keeps showing what its canvas holds.
   form.PageFileClick();

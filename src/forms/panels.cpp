@@ -42,6 +42,8 @@ void TMainForm::CreatePanel() {
   auto* image = new ImageControl(this, 401, 120);
   image->setObjectName(QLatin1String(kGraphName));
   image->move(21, top + 10);
+  // Every tick scrolls it: shown from the window system's copy where there is one.
+  image->ShowDirectly();
   Canvas& canvas = image->canvas();
   canvas.CopyRect({0, 0, 401, 120}, ImageTemplate, {0, 0, 401, 120});
   canvas.SetBrushColor(kGraphBackground);

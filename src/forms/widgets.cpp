@@ -12,7 +12,72 @@ ImageControl::ImageControl(QWidget* parent, int width, int height)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void ImageControl::ShowDirectly() {
+  wants_direct_ = true;
+  // A native window for this widget alone: without this, Qt would make every sibling native too.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+  setAttribute(Qt::WA_NativeWindow);
+}
+
+bool ImageControl::event(QEvent* event) {
+  // Before the first paint of a window, so that no paint of the toolkit's lands in it later.
+  if (wants_direct_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) {
+    AttachDirect();
+  }
+  return QWidget::event(event);
+}
+
+void ImageControl::AttachDirect() {
+  const WId window = internalWinId();
+  if (direct_ && direct_->Window() == window) return;
+  direct_.reset();
+  setAttribute(Qt::WA_PaintOnScreen, false);
+  if (!window) return;
+  direct_ = CreateDirectPicture(window, size());
+  if (!direct_) {
+    wants_direct_ = false;  // not on this display: the toolkit paints it from now on
+    return;
+  }
+  setAttribute(Qt::WA_PaintOnScreen, true);
+  direct_stale_ = true;  // the server's copy is empty
+  direct_pending_ = QRect();
+}
+
+QPaintEngine* ImageControl::paintEngine() const {
+  // No engine: the toolkit then leaves the window to us and only tells us what to show.
+  return direct_ ? nullptr : QWidget::paintEngine();
+}
+
+void ImageControl::SendDirect(const QRect& alsoShow) {
+  QRect shown = direct_pending_ | alsoShow;
+  if (direct_stale_) {
+    direct_->Put(canvas_.Image(), rect());
+    (void)canvas_.TakeDirtyPieces();
+    direct_stale_ = false;
+    shown = rect();
+  }
+  for (const QRect& piece : canvas_.TakeDirtyPieces()) {
+    direct_->Put(canvas_.Image(), piece);
+    shown |= piece;
+  }
+  direct_pending_ = QRect();
+  if (shown.isEmpty()) return;
+  direct_->Show(shown);
+  direct_->Flush();
+}
+
 void ImageControl::Flush() {
+  if (direct_) {
+    if (isVisible()) {
+      SendDirect(QRect());
+    } else {
+      // Hidden in the tray: nothing is shown, so nothing is sent until it is shown again.
+      (void)canvas_.TakeDirtyPieces();
+      direct_stale_ = true;
+      direct_pending_ = QRect();
+    }
+    return;
+  }
   // Each piece is one rectangle: a repaint of one rectangle takes the raster engine's plain
   // copy path, while a region of several takes the span path, which hands anything over 95
   // rows to Qt's thread pool and waits for it. The canvas joins changes that touch (the new
@@ -22,13 +87,24 @@ void ImageControl::Flush() {
 
 void ImageControl::Scroll(const CanvasRect& area, int dx, int dy) {
   canvas_.Scroll(area, dx, dy);
+  const QRect moved(area.Left, area.Top, area.Width(), area.Height());
+  if (direct_) {
+    if (!direct_stale_) direct_->Scroll(moved, dx, dy);
+    direct_pending_ |= moved;
+    return;
+  }
   // Qt moves the pixels in its backing store and, on X11, in the server's copy of it; what it
   // still had to repaint in the area moves along, and the uncovered strip is repainted. When
   // it cannot move them (hidden, covered) it repaints the area from the canvas instead.
-  scroll(dx, dy, QRect(area.Left, area.Top, area.Width(), area.Height()));
+  scroll(dx, dy, moved);
 }
 
 void ImageControl::paintEvent(QPaintEvent* event) {
+  if (direct_) {
+    // Uncovered or shown again: the window system's copy is shown where it was asked for.
+    SendDirect(event->region().boundingRect());
+    return;
+  }
   QPainter painter(this);
   // Piece by piece: the bounding box of a new column and a changed scale would be the whole
   // picture again.

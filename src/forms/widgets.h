@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/canvas.h"
+#include "system/direct_picture.h"
 
 // A picture control that owns a canvas and paints it; repaints only what the canvas changed.
 class ImageControl : public QWidget {
@@ -22,6 +23,11 @@ class ImageControl : public QWidget {
   // Scrolls the canvas inside `area` by (dx, dy) and the picture on screen with it: the
   // window system copies what it already shows, so only what is drawn afterwards is sent.
   void Scroll(const CanvasRect& area, int dx, int dy);
+  // For a picture that changes every tick: it gets a native window of its own, and where the
+  // window system can keep a copy of it (X11) it is shown from that copy, past the toolkit's
+  // repaint. Elsewhere, or until the window exists, it is painted like any other widget.
+  void ShowDirectly();
+  bool IsShownDirectly() const { return direct_ != nullptr; }
 
  Q_SIGNALS:
   void MouseDown(Qt::MouseButton button, QPoint position);
@@ -31,14 +37,29 @@ class ImageControl : public QWidget {
   void Click();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  QPaintEngine* paintEngine() const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Makes the server's copy for the current native window, anew when the toolkit made another
+  // window; the whole canvas goes to it with the next flush or paint.
+  void AttachDirect();
+  // Sends the canvas's changes to the server's copy and shows them with `alsoShow`.
+  void SendDirect(const QRect& alsoShow);
+
   Canvas canvas_;
   bool left_pressed_ = false;
+  bool wants_direct_ = false;
+  std::unique_ptr<DirectPicture> direct_;
+  // Changes not yet in the server's copy because the window was hidden: the whole canvas goes
+  // when it is shown again.
+  bool direct_stale_ = false;
+  // The area scrolled since the last flush, to be shown with the new pixels.
+  QRect direct_pending_;
 };
 
 // A rectangle or rounded rectangle with a one-pixel outline and an optional fill.

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+// The server's copy is a pixmap of the window's depth: a scroll is one CopyArea inside it, a
+// new column one PutImage, showing one CopyArea to the window. A pixmap is never covered, so
+// what it moves is always whole, unlike a copy within a window another window lies over.
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "system/direct_picture.h"
+
+namespace {
+
+class X11Picture final : public DirectPicture {
+ public:
+  X11Picture(xcb_connection_t* c, xcb_window_t window, uint8_t depth, QSize size)
+      : c_(c), window_(window), depth_(depth), size_(size) {
+    pixmap_ = xcb_generate_id(c_);
+    xcb_create_pixmap(c_, depth_, pixmap_, window_, static_cast<uint16_t>(size.width()),
+                      static_cast<uint16_t>(size.height()));
+    gc_ = xcb_generate_id(c_);
+    // No GraphicsExpose or NoExpose events: every copy stays inside the pixmap or goes from
+    // it, and a pixmap has nothing covered to report.
+    const uint32_t exposures = 0;
+    xcb_create_gc(c_, gc_, pixmap_, XCB_GC_GRAPHICS_EXPOSURES, &exposures);
+    // The largest request the server takes, less the PutImage header; a whole picture is far
+    // below it, but a piece is split by rows rather than trusted to be.
+    const uint32_t maxBytes = xcb_get_maximum_request_length(c_) * 4u;
+    max_put_bytes_ = maxBytes > 64 ? maxBytes - 64 : 0;
+    rows_.reserve(static_cast<size_t>(size.width()) * size.height());
+  }
+
+  ~X11Picture() override {
+    xcb_free_gc(c_, gc_);
+    xcb_free_pixmap(c_, pixmap_);
+    xcb_flush(c_);
+  }
+
+  void Put(const QImage& image, const QRect& piece) override {
+    const QRect r = piece & image.rect() & QRect(QPoint(), size_);
+    if (r.isEmpty() || image.depth() != 32) return;
+    const size_t rowBytes = static_cast<size_t>(r.width()) * 4;
+    const int rowsPerRequest =
+        std::max(1, static_cast<int>(std::min<size_t>(max_put_bytes_ / rowBytes, r.height())));
+    for (int top = r.top(); top <= r.bottom(); top += rowsPerRequest) {
+      const int rows = std::min(rowsPerRequest, r.bottom() + 1 - top);
+      const uint8_t* data;
+      if (r.left() == 0 && r.width() == image.width() &&
+          image.bytesPerLine() == static_cast<qsizetype>(rowBytes)) {
+        data = image.constScanLine(top);  // whole rows lie one after another already
+      } else {
+        rows_.resize(static_cast<size_t>(r.width()) * rows);
+        for (int k = 0; k < rows; ++k) {
+          std::memcpy(rows_.data() + static_cast<size_t>(k) * r.width(),
+                      image.constScanLine(top + k) + static_cast<size_t>(r.left()) * 4, rowBytes);
+        }
+        data = reinterpret_cast<const uint8_t*>(rows_.data());
+      }
+      xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_, static_cast<uint16_t>(r.width()),
+                    static_cast<uint16_t>(rows), static_cast<int16_t>(r.left()),
+                    static_cast<int16_t>(top), 0, depth_, static_cast<uint32_t>(rowBytes * rows),
+                    data);
+    }
+  }
+
+  void Scroll(const QRect& area, int dx, int dy) override {
+    const QRect whole = area & QRect(QPoint(), size_);
+    const QRect target = whole.translated(dx, dy) & whole;
+    if (target.isEmpty()) return;
+    const QRect source = target.translated(-dx, -dy);
+    xcb_copy_area(c_, pixmap_, pixmap_, gc_, static_cast<int16_t>(source.x()),
+                  static_cast<int16_t>(source.y()), static_cast<int16_t>(target.x()),
+                  static_cast<int16_t>(target.y()), static_cast<uint16_t>(target.width()),
+                  static_cast<uint16_t>(target.height()));
+  }
+
+  void Show(const QRect& area) override {
+    const QRect r = area & QRect(QPoint(), size_);
+    if (r.isEmpty()) return;
+    xcb_copy_area(c_, pixmap_, window_, gc_, static_cast<int16_t>(r.x()),
+                  static_cast<int16_t>(r.y()), static_cast<int16_t>(r.x()),
+                  static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                  static_cast<uint16_t>(r.height()));
+  }
+
+  void Flush() override { xcb_flush(c_); }
+
+  WId Window() const override { return window_; }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_window_t window_;
+  uint8_t depth_;
+  QSize size_;
+  xcb_pixmap_t pixmap_ = 0;
+  xcb_gcontext_t gc_ = 0;
+  size_t max_put_bytes_ = 0;
+  std::vector<uint32_t> rows_;
+};
+
+// Whether pixels of this depth are kept as a 32-bit QImage keeps them: 32 bits each, least
+// significant byte first, red, green and blue in the usual places.
+bool LaidOutAsQImage(xcb_connection_t* c, uint8_t depth, xcb_visualid_t visual) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+  bool thirtyTwoBits = false;
+  for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem;
+       xcb_format_next(&f)) {
+    if (f.data->depth == depth) thirtyTwoBits = f.data->bits_per_pixel == 32;
+  }
+  if (!thirtyTwoBits) return false;
+  for (xcb_screen_iterator_t s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s)) {
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(s.data); d.rem;
+         xcb_depth_next(&d)) {
+      for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem;
+           xcb_visualtype_next(&v)) {
+        if (v.data->visual_id != visual) continue;
+        return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000 &&
+               v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<DirectPicture> CreateDirectPicture(WId window, QSize size) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!x11 || !x11->connection() || !window || size.isEmpty()) return nullptr;
+  xcb_connection_t* c = x11->connection();
+  const auto id = static_cast<xcb_window_t>(window);
+  // Asked once, when the picture is made: the window's depth and visual decide the pixmap's.
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+  std::unique_ptr<DirectPicture> picture;
+  if (attributes && geometry && LaidOutAsQImage(c, geometry->depth, attributes->visual)) {
+    picture = std::make_unique<X11Picture>(c, id, geometry->depth, size);
+  }
+  std::free(attributes);
+  std::free(geometry);
+  return picture;
+}
