@@ -122,11 +122,12 @@ void TMainForm::BuildControls() {
   TimerScroll = new QTimer(this);
   TimerScroll->setInterval(500);
   connect(TimerScroll, &QTimer::timeout, this, &TMainForm::TimerScrollTimer);
-  TimerTray = new QTimer(this);
+  TimerTray = new TrayFrameTimer(this);
   TimerTray->setInterval(150);
-  connect(TimerTray, &QTimer::timeout, this, &TMainForm::TimerTrayTimer);
+  connect(TimerTray, &TrayFrameTimer::timeout, this, &TMainForm::TimerTrayTimer);
 
   TrayIcon_ = new TrayIcon(this, ImageList1);
+  TimerTray->Attach(TrayIcon_, &TrayFrame);
 }
 
 void TMainForm::BuildMenu() {

@@ -65,7 +65,7 @@ class TMainForm : public QWidget {
   SpeedButton* SpeedButtonClose = nullptr;
   Canvas ImageTemplate;  // the graph background every graph picture is made from (never shown)
   QTimer* TimerScroll = nullptr;
-  QTimer* TimerTray = nullptr;
+  TrayFrameTimer* TimerTray = nullptr;
   TrayIcon* TrayIcon_ = nullptr;  // "TrayIcon" names the class
   QVector<QIcon> ImageList1;      // tray animation frames, each at every drawn size
   QVector<QImage> ImageListRec;   // record-state icons: 0 idle, 1 recording, 2 playing

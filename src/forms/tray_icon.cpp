@@ -34,6 +34,15 @@ void TrayIcon::SetIconIndex(int index) {
   host_->ShowFrame(index);
 }
 
+bool TrayIcon::StartFrames(int next, int periodMs) { return host_->StartFrames(next, periodMs); }
+
+int TrayIcon::StopFrames(int next) {
+  const int shown = host_->StopFrames();
+  if (shown < 0 || shown >= frame_count_) return next;
+  icon_index_ = shown;
+  return (shown + 1) % frame_count_;
+}
+
 bool TrayIcon::SetHint(const QString& hint) {
   // The old tray component kept a 64-byte tooltip buffer: longer texts were refused whole.
   if (hint.size() >= 64 || hint == hint_) return false;
@@ -72,4 +81,31 @@ void TrayIcon::Remove() {
   host_->disconnect(this);
   in_tray_ = false;
   host_->Remove();
+}
+
+TrayFrameTimer::TrayFrameTimer(QObject* parent) : QObject(parent) {
+  connect(&timer_, &QTimer::timeout, this, &TrayFrameTimer::timeout);
+}
+
+void TrayFrameTimer::Attach(TrayIcon* icon, int* nextFrame) {
+  const bool was = active_;
+  stop();
+  icon_ = icon;
+  next_frame_ = nextFrame;
+  if (was) start();
+}
+
+void TrayFrameTimer::start() {
+  // As QTimer::start: a running timer starts again.
+  stop();
+  active_ = true;
+  by_host_ = icon_ && next_frame_ && icon_->StartFrames(*next_frame_, timer_.interval());
+  if (!by_host_) timer_.start();
+}
+
+void TrayFrameTimer::stop() {
+  if (by_host_) *next_frame_ = icon_->StopFrames(*next_frame_);
+  by_host_ = false;
+  active_ = false;
+  timer_.stop();
 }

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 #include <memory>
 
@@ -24,6 +25,12 @@ class TrayIcon : public QObject {
 
   void SetIconIndex(int index);
   int IconIndex() const { return icon_index_; }
+  int FrameCount() const { return frame_count_; }
+  // The host shows frame `next` after periodMs and each following one every periodMs by
+  // itself; false where it cannot (the caller steps them).
+  bool StartFrames(int next, int periodMs);
+  // Ends the host's steps; returns the frame to show next (`next` when none was shown).
+  int StopFrames(int next);
   // Returns whether the tooltip was changed.
   bool SetHint(const QString& hint);
   const QString& Hint() const { return hint_; }
@@ -50,4 +57,32 @@ class TrayIcon : public QObject {
   int icon_index_ = -1;
   int hint_changes_ = 0;
   bool in_tray_ = false;
+};
+
+// The icon's frame timer, started, paused and asked about as a QTimer is. Where the tray host
+// steps the frames by itself, nothing of the window's runs for a frame; elsewhere a QTimer
+// emits timeout() and the window shows the next frame.
+class TrayFrameTimer : public QObject {
+  Q_OBJECT
+ public:
+  explicit TrayFrameTimer(QObject* parent);
+  // The icon, and the window's next frame, which the host starts from and which goes on from
+  // the host's last frame after a pause.
+  void Attach(TrayIcon* icon, int* nextFrame);
+  void setInterval(int ms) { timer_.setInterval(ms); }
+  int interval() const { return timer_.interval(); }
+  void start();
+  void stop();
+  bool isActive() const { return active_; }
+  bool SteppedByHost() const { return by_host_; }
+
+ Q_SIGNALS:
+  void timeout();
+
+ private:
+  QTimer timer_;
+  TrayIcon* icon_ = nullptr;
+  int* next_frame_ = nullptr;
+  bool active_ = false;
+  bool by_host_ = false;
 };

@@ -3,6 +3,10 @@
 
 TrayHost::~TrayHost() = default;
 
+bool TrayHost::StartFrames(int, int) { return false; }
+
+int TrayHost::StopFrames() { return -1; }
+
 void TrayClick::Press(uint32_t time) {
   pressed_ = true;
   // Unsigned difference: the server's clock wraps after 49 days.

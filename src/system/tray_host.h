@@ -21,6 +21,12 @@ class TrayHost : public QObject {
   // the first ShowFrame; a frame costs nothing more to show after that.
   virtual void SetFrames(const QVector<QIcon>& frames) = 0;
   virtual void ShowFrame(int index) = 0;
+  // Shows frame `next` after periodMs, then each following one (after the last, the first)
+  // every periodMs, by itself, until StopFrames: for a host that can do that without waking
+  // the window's thread for every frame. False where it cannot; the caller steps them then.
+  virtual bool StartFrames(int next, int periodMs);
+  // Ends StartFrames's steps; returns the frame shown last, or -1 when none was shown.
+  virtual int StopFrames();
   virtual void SetToolTip(const QString& text) = 0;
   // A short message near the icon (a recording that loses lines). False when it cannot be
   // shown (no tray now), so the caller can say it another way.

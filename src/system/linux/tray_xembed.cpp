@@ -19,9 +19,15 @@
 #include <QTimer>
 #include <QToolTip>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 namespace {
 
@@ -38,6 +44,111 @@ constexpr uint32_t kSizeHintMinSize = 16;
 constexpr uint32_t kSizeHintBaseSize = 256;
 // How long the pointer rests on the icon before the hint shows, as tooltips do elsewhere.
 constexpr int kHintDelayMs = 600;
+
+// Steps the frames on a thread of its own: a frame then wakes neither the window's thread nor
+// Qt's event loop, only this thread, which sends its two requests over Qt's connection (libxcb
+// takes requests from any thread) and sleeps again. Requests are sent with the lock held, and
+// the window's thread changes the target under it before it frees a window or pixmaps, so a
+// step never names one that is gone.
+class FrameStepper {
+ public:
+  explicit FrameStepper(xcb_connection_t* c) : c_(c) {}
+  ~FrameStepper() {
+    {
+      std::lock_guard lock(m_);
+      quit_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  FrameStepper(const FrameStepper&) = delete;
+  FrameStepper& operator=(const FrameStepper&) = delete;
+
+  // The docked icon window and its frames; none while no tray shows it.
+  void SetTarget(xcb_window_t window, const std::vector<xcb_pixmap_t>& pixmaps) {
+    std::lock_guard lock(m_);
+    window_ = window;
+    count_ = std::min(pixmaps.size(), pixmaps_.size());
+    std::copy_n(pixmaps.begin(), count_, pixmaps_.begin());
+    cv_.notify_all();
+  }
+
+  void Start(int next, int periodMs, int frames) {
+    std::lock_guard lock(m_);
+    frames_ = std::max(1, frames);
+    next_ = std::clamp(next, 0, frames_ - 1);
+    period_ = std::chrono::milliseconds(std::max(1, periodMs));
+    due_ = Clock::now() + period_;
+    running_ = true;
+    if (!thread_.joinable()) {
+      thread_ = std::thread([this] { Run(); });
+      pthread_setname_np(thread_.native_handle(), "kestrova-tray");
+    }
+    cv_.notify_all();
+  }
+
+  // Returns the frame shown last (-1: none yet).
+  int Stop() {
+    std::lock_guard lock(m_);
+    running_ = false;
+    cv_.notify_all();
+    return shown_;
+  }
+
+  bool Running() const {
+    std::lock_guard lock(m_);
+    return running_;
+  }
+
+  int Shown() const {
+    std::lock_guard lock(m_);
+    return shown_;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Run() {
+    std::unique_lock lock(m_);
+    while (!quit_) {
+      // Frames nobody sees are not stepped: without a tray the thread sleeps until one comes.
+      if (!running_ || window_ == XCB_WINDOW_NONE) {
+        cv_.wait(lock);
+        if (running_) due_ = std::max(due_, Clock::now());
+        continue;
+      }
+      const Clock::time_point now = Clock::now();
+      if (now < due_) {
+        cv_.wait_until(lock, due_);
+        continue;
+      }
+      // On the grid of the start; after a stall (a suspended machine) no burst of frames.
+      due_ += period_;
+      if (due_ <= now) due_ = now + period_;
+      shown_ = next_;
+      next_ = (next_ + 1) % frames_;
+      if (static_cast<size_t>(shown_) >= count_) continue;
+      xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP, &pixmaps_[shown_]);
+      xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
+      xcb_flush(c_);
+    }
+  }
+
+  xcb_connection_t* c_;
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  std::thread thread_;
+  bool quit_ = false;
+  bool running_ = false;
+  xcb_window_t window_ = XCB_WINDOW_NONE;
+  std::array<xcb_pixmap_t, 8> pixmaps_{};
+  size_t count_ = 0;
+  int frames_ = 1;
+  int next_ = 0;
+  int shown_ = -1;
+  std::chrono::milliseconds period_{150};
+  Clock::time_point due_;
+};
 
 enum Atom {
   kTraySelection,
@@ -105,6 +216,18 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
     ApplyFrame();
   }
 
+  bool StartFrames(int next, int periodMs) override {
+    if (frames_.isEmpty()) return false;
+    stepper_.Start(next, periodMs, static_cast<int>(frames_.size()));
+    return true;
+  }
+
+  int StopFrames() override {
+    const int shown = stepper_.Stop();
+    if (shown >= 0) frame_ = shown;
+    return shown;
+  }
+
   void SetToolTip(const QString& text) override {
     if (text == hint_) return;
     hint_ = text;
@@ -131,6 +254,8 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
 
   void Remove() override {
     hint_timer_.stop();
+    stepper_.Stop();
+    stepper_.SetTarget(XCB_WINDOW_NONE, {});
     if (window_) xcb_destroy_window(c_, window_);
     window_ = XCB_WINDOW_NONE;
     FreePixmaps();
@@ -237,6 +362,7 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
   void Dock(xcb_window_t manager) {
     if (manager == XCB_WINDOW_NONE || manager == manager_) return;
     // A fresh window for every tray: the old one may still sit in a dying tray's save-set.
+    stepper_.SetTarget(XCB_WINDOW_NONE, {});
     if (window_) xcb_destroy_window(c_, window_);
     window_ = XCB_WINDOW_NONE;
     const bool was = IsAvailable();
@@ -268,6 +394,7 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
 
   void TrayGone() {
     HideHint();
+    stepper_.SetTarget(XCB_WINDOW_NONE, {});
     manager_ = XCB_WINDOW_NONE;
     if (window_) {
       xcb_unmap_window(c_, window_);
@@ -349,11 +476,18 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
   }
 
   void FreePixmaps() {
+    stepper_.SetTarget(XCB_WINDOW_NONE, {});
     for (xcb_pixmap_t pixmap : pixmaps_) xcb_free_pixmap(c_, pixmap);
     pixmaps_.clear();
   }
 
   void ApplyFrame() {
+    // A new window or new frames: the stepper goes on with them, from the frame it showed.
+    if (stepper_.Running()) {
+      const int shown = stepper_.Shown();
+      if (shown >= 0) frame_ = shown;
+    }
+    if (window_ && manager_) stepper_.SetTarget(window_, pixmaps_);
     if (!window_ || frame_ >= static_cast<int>(pixmaps_.size())) return;
     xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP,
                                  &pixmaps_[static_cast<size_t>(frame_)]);
@@ -379,6 +513,7 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
   xcb_window_t window_ = XCB_WINDOW_NONE;
   std::vector<xcb_pixmap_t> pixmaps_;
   QVector<QIcon> frames_;
+  FrameStepper stepper_{c_};
   int width_ = 0;
   int height_ = 0;
   int frame_ = 0;
