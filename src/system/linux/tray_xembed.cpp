@@ -19,15 +19,18 @@
 #include <QTimer>
 #include <QToolTip>
 #include <array>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +52,8 @@ constexpr int kHintDelayMs = 600;
 // Qt's event loop, only this thread, which sends its two requests over Qt's connection (libxcb
 // takes requests from any thread) and sleeps again. Requests are sent with the lock held, and
 // the window's thread changes the target under it before it frees a window or pixmaps, so a
-// step never names one that is gone.
+// step never names one that is gone. The thread sleeps on a futex of its own with the next
+// frame's time as the deadline: one system call a frame, and a change of state wakes it early.
 class FrameStepper {
  public:
   explicit FrameStepper(xcb_connection_t* c) : c_(c) {}
@@ -57,8 +61,8 @@ class FrameStepper {
     {
       std::lock_guard lock(m_);
       quit_ = true;
+      Wake();
     }
-    cv_.notify_all();
     if (thread_.joinable()) thread_.join();
   }
   FrameStepper(const FrameStepper&) = delete;
@@ -70,7 +74,7 @@ class FrameStepper {
     window_ = window;
     count_ = std::min(pixmaps.size(), pixmaps_.size());
     std::copy_n(pixmaps.begin(), count_, pixmaps_.begin());
-    cv_.notify_all();
+    Wake();
   }
 
   void Start(int next, int periodMs, int frames) {
@@ -84,14 +88,13 @@ class FrameStepper {
       thread_ = std::thread([this] { Run(); });
       pthread_setname_np(thread_.native_handle(), "kestrova-tray");
     }
-    cv_.notify_all();
+    Wake();
   }
 
-  // Returns the frame shown last (-1: none yet).
+  // Returns the frame shown last (-1: none yet). No frame is shown after it returns.
   int Stop() {
     std::lock_guard lock(m_);
     running_ = false;
-    cv_.notify_all();
     return shown_;
   }
 
@@ -106,20 +109,43 @@ class FrameStepper {
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, the futex's clock
+
+  void Wake() {
+    wake_.fetch_add(1, std::memory_order_relaxed);
+    syscall(SYS_futex, &wake_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  }
+
+  // Sleeps until `until` (none: until woken) or a Wake(); the lock is released meanwhile.
+  void Sleep(std::unique_lock<std::mutex>& lock, const Clock::time_point* until) {
+    const uint32_t seen = wake_.load(std::memory_order_relaxed);
+    timespec deadline{};
+    if (until) {
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          until->time_since_epoch())
+                          .count();
+      deadline.tv_sec = static_cast<time_t>(ns / 1000000000);
+      deadline.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    lock.unlock();
+    syscall(SYS_futex, &wake_, FUTEX_WAIT_BITSET_PRIVATE, seen, until ? &deadline : nullptr,
+            nullptr, FUTEX_BITSET_MATCH_ANY);
+    lock.lock();
+  }
 
   void Run() {
     std::unique_lock lock(m_);
     while (!quit_) {
       // Frames nobody sees are not stepped: without a tray the thread sleeps until one comes.
       if (!running_ || window_ == XCB_WINDOW_NONE) {
-        cv_.wait(lock);
+        Sleep(lock, nullptr);
         if (running_) due_ = std::max(due_, Clock::now());
         continue;
       }
       const Clock::time_point now = Clock::now();
       if (now < due_) {
-        cv_.wait_until(lock, due_);
+        const Clock::time_point until = due_;
+        Sleep(lock, &until);
         continue;
       }
       // On the grid of the start; after a stall (a suspended machine) no burst of frames.
@@ -136,7 +162,7 @@ class FrameStepper {
 
   xcb_connection_t* c_;
   mutable std::mutex m_;
-  std::condition_variable cv_;
+  std::atomic<uint32_t> wake_{0};
   std::thread thread_;
   bool quit_ = false;
   bool running_ = false;
