@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The tray icon against a real tray host (trayer) that starts after Kestrova, is killed and
-# starts again: the icon docks each time, its pixels step through the four animation frames,
+# starts again: the icon docks each time, its pixels step through the four animation frames
+# (and stay on one while a click on a graph pauses them),
 # Minimize hides to the tray only while one exists, and a click on the icon (a press and a
 # release over it, not a press alone) brings the window back.
 set -uo pipefail
@@ -105,6 +106,15 @@ xwd -id "$icon" -silent | convert xwd:- "$out/icon-late.png"
 corner=$(xwd -id "$icon" -silent | convert xwd:- -format '%[pixel:p{0,0}]' info:)
 [ "$corner" = "srgb(12,26,70)" ] || fail "the docked icon does not show a frame: corner $corner"
 check_animation || fail "the docked icon does not step through four frames"
+# A click on a graph pauses the animation on one frame; another starts it again.
+read -r x y _ _ < <(x11_geometry "$win")
+xdotool mousemove $((x + 200)) $((y + 120)) click 1
+sleep 0.3
+read -r _ _ iw ih < <(x11_geometry "$icon")
+paused=$(for _ in $(seq 1 12); do xwd -id "$icon" -silent | tail -c $((iw * ih * 4)) | md5sum; sleep 0.1; done | sort -u | wc -l)
+[ "$paused" = 1 ] || fail "the icon went on changing ($paused frames seen) after a click paused it"
+xdotool mousemove $((x + 200)) $((y + 120)) click 1
+check_animation || fail "the icon does not step through four frames again after the pause"
 
 # 2. Minimize hides to the tray; a press alone does not restore, the release does.
 win=$(x11_wait_window Kestrova)
