@@ -2,6 +2,7 @@
 #include "forms/widgets.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <array>
@@ -13,6 +14,9 @@ ImageControl::ImageControl(QWidget* parent, int width, int height)
 }
 
 void ImageControl::ShowDirectly() {
+  // Only X11 keeps such a copy; elsewhere a native window of its own would only cost (on
+  // Wayland a subsurface per graph).
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   wants_direct_ = true;
   // A native window for this widget alone: without this, Qt would make every sibling native too.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
@@ -32,7 +36,8 @@ void ImageControl::AttachDirect() {
   if (direct_ && direct_->Window() == window) return;
   direct_.reset();
   setAttribute(Qt::WA_PaintOnScreen, false);
-  if (!window) return;
+  // Scaled (a HiDPI screen), the window's pixels are not the canvas's: Qt scales them.
+  if (!window || devicePixelRatioF() != 1.0) return;
   direct_ = CreateDirectPicture(window, size());
   if (!direct_) {
     wants_direct_ = false;  // not on this display: the toolkit paints it from now on
