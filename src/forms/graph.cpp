@@ -33,7 +33,8 @@ void TMainForm::AdvanceGraph(MemoryKind kind) {
   const int y = PointRow(k.Free, k.Total);
   image.LineTo(380, y);
   image.MoveTo(379, y);
-  PanelImages[slot]->Flush();
+  // Sent with the tick's other graphs.
+  PanelImages[slot]->Flush(false);
 }
 
 void TMainForm::DrawScaleLabels(int slot, int total) {

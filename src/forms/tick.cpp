@@ -42,8 +42,10 @@ void TMainForm::TimerScrollTimer() {
       graph->setAccessibleDescription(label->text());
     }
     LimitTest(kind);
-    PanelImages[k.Slot]->Flush();
+    PanelImages[k.Slot]->Flush(false);
   }
+  // Every graph's new pixels in one write to the window system.
+  FlushDirectPictures();
 }
 
 void TMainForm::TakeLiveSample() {

@@ -53,7 +53,7 @@ QPaintEngine* ImageControl::paintEngine() const {
   return direct_ ? nullptr : QWidget::paintEngine();
 }
 
-void ImageControl::SendDirect(const QRect& alsoShow) {
+void ImageControl::SendDirect(const QRect& alsoShow, bool send) {
   QRect shown = direct_pending_ | alsoShow;
   if (direct_stale_) {
     direct_->Put(canvas_.Image(), rect());
@@ -68,13 +68,13 @@ void ImageControl::SendDirect(const QRect& alsoShow) {
   direct_pending_ = QRect();
   if (shown.isEmpty()) return;
   direct_->Show(shown);
-  direct_->Flush();
+  if (send) direct_->Flush();
 }
 
-void ImageControl::Flush() {
+void ImageControl::Flush(bool send) {
   if (direct_) {
     if (isVisible()) {
-      SendDirect(QRect());
+      SendDirect(QRect(), send);
     } else {
       // Hidden in the tray: nothing is shown, so nothing is sent until it is shown again.
       (void)canvas_.TakeDirtyPieces();

@@ -18,8 +18,9 @@ class ImageControl : public QWidget {
   explicit ImageControl(QWidget* parent, int width, int height);
   Canvas& canvas() { return canvas_; }
   const Canvas& canvas() const { return canvas_; }
-  // Schedules a repaint of what changed since the last flush.
-  void Flush();
+  // Schedules a repaint of what changed since the last flush. Shown directly, the changes are
+  // sent at once, or with `send` false only queued for the next FlushDirectPictures().
+  void Flush(bool send = true);
   // Scrolls the canvas inside `area` by (dx, dy) and the picture on screen with it: the
   // window system copies what it already shows, so only what is drawn afterwards is sent.
   void Scroll(const CanvasRect& area, int dx, int dy);
@@ -49,7 +50,7 @@ class ImageControl : public QWidget {
   // window; the whole canvas goes to it with the next flush or paint.
   void AttachDirect();
   // Sends the canvas's changes to the server's copy and shows them with `alsoShow`.
-  void SendDirect(const QRect& alsoShow);
+  void SendDirect(const QRect& alsoShow, bool send = true);
 
   Canvas canvas_;
   bool left_pressed_ = false;

@@ -29,3 +29,7 @@ class DirectPicture {
 // For a native window of the given size on X11; nullptr where it cannot be (another window
 // system, a display whose pixels are not laid out as a 32-bit QImage's).
 std::unique_ptr<DirectPicture> CreateDirectPicture(WId window, QSize size);
+
+// Sends what every picture queued, in one write: a tick that changed three graphs wakes the
+// window system once, not three times.
+void FlushDirectPictures();

@@ -145,3 +145,8 @@ std::unique_ptr<DirectPicture> CreateDirectPicture(WId window, QSize size) {
   std::free(geometry);
   return picture;
 }
+
+void FlushDirectPictures() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 && x11->connection()) xcb_flush(x11->connection());
+}
