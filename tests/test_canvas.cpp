@@ -96,6 +96,7 @@ class TestCanvas : public QObject {
   void textIsOpaqueAndMovesThePen();
   void drawBlendsByAlpha();
   void dirtyAreaCoversOnlyWhatChanged();
+  void sidewaysScrollsMatchPlainMoves();
 };
 
 void TestCanvas::lineTo_data() {
@@ -374,3 +375,75 @@ void TestCanvas::dirtyAreaCoversOnlyWhatChanged() {
 
 QTEST_MAIN(TestCanvas)
 #include "test_canvas.moc"
+
+// A chart scrolled sideways tick after tick, with columns fed in, lines, text and copies that
+// reach into the scrolled area, must read back exactly as if every scroll had moved the pixels
+// (the rule below, on a plain picture), whichever way it is read and whenever.
+void TestCanvas::sidewaysScrollsMatchPlainMoves() {
+  QRandomGenerator random(2612);
+  const Canvas source = Numbered(401, 120);
+  Canvas subject = Numbered(401, 120);
+  Canvas reference = Numbered(401, 120);
+  const CanvasRect area{41, 0, 381, 120};
+  auto plainScroll = [&](const CanvasRect& a, int dx, int dy) {
+    const QImage before = reference.Image().copy();
+    QImage& after = reference.Image();
+    for (int y = a.Top; y < a.Bottom; ++y) {
+      for (int x = a.Left; x < a.Right; ++x) {
+        const int sx = x - dx, sy = y - dy;
+        if (sx >= a.Left && sx < a.Right && sy >= a.Top && sy < a.Bottom) {
+          after.setPixel(x, y, before.pixel(sx, sy));
+        }
+      }
+    }
+  };
+  std::vector<QRgb> out(401 * 120);
+  for (int step = 0; step < 1500; ++step) {
+    const int op = random.bounded(100);
+    if (op < 45) {
+      const int dx = op < 40 ? -1 : (op < 43 ? -3 : 2);
+      subject.Scroll(area, dx, 0);
+      plainScroll(area, dx, 0);
+    } else if (op < 65) {
+      const int c = random.bounded(401);
+      const int top = random.bounded(-5, 110);
+      const CanvasRect d{380, top, 381, top + int(random.bounded(1, 30))};
+      subject.CopyRect(d, source, {c, top, c + 1, d.Bottom});
+      reference.CopyRect(d, source, {c, top, c + 1, d.Bottom});
+    } else if (op < 80) {
+      const QPoint from(random.bounded(-20, 420), random.bounded(-10, 130));
+      const QPoint to(random.bounded(-20, 420), random.bounded(-10, 130));
+      for (Canvas* c : {&subject, &reference}) {
+        c->SetPenColor(RgbToTColor(step % 256, 40, 200));
+        c->MoveTo(from.x(), from.y());
+        c->LineTo(to.x(), to.y());
+      }
+    } else if (op < 85) {
+      const int x = random.bounded(-10, 400), y = random.bounded(-5, 115);
+      subject.TextOut(x, y, QString::number(step));
+      reference.TextOut(x, y, QString::number(step));
+    } else if (op < 90) {
+      const int l = random.bounded(0, 390), t = random.bounded(0, 110);
+      const CanvasRect d{l, t, l + int(random.bounded(1, 60)), t + int(random.bounded(1, 30))};
+      const CanvasRect s{d.Left + 1, d.Top, d.Right + 1, d.Bottom};
+      subject.CopyRect(d, subject, s);
+      reference.CopyRect(d, reference, s);
+    } else if (op < 93) {
+      subject.Scroll(area, 0, 1);
+      plainScroll(area, 0, 1);
+    } else if (op < 96) {
+      const CanvasRect other{100, 20, 300, 80};
+      subject.Scroll(other, -1, 0);
+      plainScroll(other, -1, 0);
+    } else {
+      QCOMPARE(subject.Image(), reference.Image());  // lays the ring out plainly
+    }
+    subject.CopyOut(QRect(0, 0, 401, 120), out.data());
+    const QImage read(reinterpret_cast<const uchar*>(out.data()), 401, 120, 401 * 4,
+                      QImage::Format_RGB32);
+    if (read != reference.Image()) QFAIL(qPrintable(QStringLiteral("differs after step %1").arg(step)));
+    const int x = random.bounded(401), y = random.bounded(120);
+    QCOMPARE(subject.Pixel(x, y), reference.Pixel(x, y));
+  }
+  QCOMPARE(subject.Image(), reference.Image());
+}

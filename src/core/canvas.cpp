@@ -44,8 +44,51 @@ Canvas::Canvas(QImage image) : image_(std::move(image)), font_(WindowFont()) {
 
 TColor Canvas::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
+  if (ring_shift_ != 0 && ring_.contains(x, y)) x = PhysicalColumn(x);
   const QRgb rgb = reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x];
   return RgbToTColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+void Canvas::Settle() const {
+  if (ring_shift_ == 0) return;
+  uchar* bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  for (int y = ring_.top(); y <= ring_.bottom(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride) + ring_.left();
+    std::rotate(row, row + ring_shift_, row + ring_.width());
+  }
+  ring_shift_ = 0;
+}
+
+void Canvas::ReadRow(int y, int x0, int x1, QRgb* out) const {
+  const QRgb* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+  int x = x0;
+  if (ring_shift_ != 0 && y >= ring_.top() && y <= ring_.bottom()) {
+    const int ringLeft = ring_.left();
+    const int ringEnd = ring_.right() + 1;
+    if (x < ringLeft && x1 > ringLeft) {
+      std::memcpy(out, row + x, static_cast<size_t>(ringLeft - x) * sizeof(QRgb));
+      out += ringLeft - x;
+      x = ringLeft;
+    }
+    // Inside the ring in runs that end where its columns wrap round.
+    while (x >= ringLeft && x < std::min(x1, ringEnd)) {
+      const int at = PhysicalColumn(x);
+      const int run = std::min(std::min(x1, ringEnd) - x, ringEnd - at);
+      std::memcpy(out, row + at, static_cast<size_t>(run) * sizeof(QRgb));
+      out += run;
+      x += run;
+    }
+  }
+  if (x < x1) std::memcpy(out, row + x, static_cast<size_t>(x1 - x) * sizeof(QRgb));
+}
+
+void Canvas::CopyOut(const QRect& area, QRgb* out) const {
+  const QRect r = area & image_.rect();
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    ReadRow(y, r.left(), r.right() + 1, out);
+    out += r.width();
+  }
 }
 
 void Canvas::DirtyPieces::Add(const QRect& rect) {
@@ -130,7 +173,8 @@ void Canvas::LineTo(int x, int y) {
   for (int64_t i = 0; i < count; ++i) {
     const int px = static_cast<int>(xMajor ? major : minor0 + minorStep * offset);
     const int py = static_cast<int>(xMajor ? minor0 + minorStep * offset : major);
-    reinterpret_cast<QRgb*>(bits + py * stride)[px] = color;
+    const int column = ring_shift_ != 0 && ring_.contains(px, py) ? PhysicalColumn(px) : px;
+    reinterpret_cast<QRgb*>(bits + py * stride)[column] = color;
     minX = std::min(minX, px);
     maxX = std::max(maxX, px);
     minY = std::min(minY, py);
@@ -153,6 +197,13 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || image_.isNull() || source.image_.isNull()) {
     return;
   }
+  if (&source != this) source.Settle();
+  // One column fed into the ring (the chart's every tick) goes to where that column lies now;
+  // anything else reaching into the ring lays it out first.
+  const bool column = dw == 1 && sw == 1 && dh == sh && &source != this;
+  if (ring_shift_ != 0 && (&source == this || (!column && InRing(QRect(dest.Left, dest.Top, dw, dh))))) {
+    Settle();
+  }
   uchar* destBits = image_.bits();  // detaches first, so a shared source keeps its pixels
   const qsizetype destStride = image_.bytesPerLine();
 
@@ -172,7 +223,8 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
     const bool upward = &source == this && oy < 0;
     for (int k = 0; k < bottom - top; ++k) {
       const int row = upward ? bottom - 1 - k : top + k;
-      std::memmove(destBits + row * destStride + left * sizeof(QRgb),
+      const int at = ring_shift_ != 0 && ring_.contains(left, row) ? PhysicalColumn(left) : left;
+      std::memmove(destBits + row * destStride + at * sizeof(QRgb),
                    sourceBits + (row + oy) * sourceStride + (left + ox) * sizeof(QRgb), bytes);
     }
     MarkDirty(QRect(left, top, right - left, bottom - top));
@@ -265,6 +317,7 @@ void Canvas::TextOut(int x, int y, const QString& text, int stretch) {
   if (cell.Pixels.isNull() || image_.isNull()) return;
   const QRect area = QRect(x, y, cell.Pixels.width(), cell.Pixels.height()) & image_.rect();
   if (area.isEmpty()) return;
+  if (InRing(area)) Settle();
   uchar* bits = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
   for (int row = area.top(); row <= area.bottom(); ++row) {
@@ -305,6 +358,7 @@ int Canvas::TextHeight() const { return QFontMetrics(font_).height(); }
 
 void Canvas::Draw(int x, int y, const QImage& picture) {
   if (picture.isNull() || image_.isNull()) return;
+  if (InRing(QRect(x, y, picture.width(), picture.height()))) Settle();
   QPainter painter(&image_);
   painter.drawImage(x, y, picture);
   MarkDirty(QRect(x, y, picture.width(), picture.height()));
@@ -334,8 +388,30 @@ void Canvas::Scroll(const CanvasRect& area, int dx, int dy) {
   if (dest.isEmpty()) return;
   const QRect source = dest.translated(-dx, -dy);
   const DirtyPieces dirty = dirty_;
-  CopyRect({dest.left(), dest.top(), dest.right() + 1, dest.bottom() + 1}, *this,
-           {source.left(), source.top(), source.right() + 1, source.bottom() + 1});
+  if (dy == 0 && (ring_shift_ == 0 || whole == ring_)) {
+    // Sideways: the ring turns instead of every row moving. The strip the move uncovers keeps
+    // its pixels, so it is read before the turn and put back after it.
+    const int w = whole.width();
+    const QRect strip = dx < 0 ? QRect(whole.right() + 1 + dx, whole.top(), -dx, whole.height())
+                               : QRect(whole.left(), whole.top(), dx, whole.height());
+    ring_ = whole;
+    ring_strip_.resize(static_cast<size_t>(strip.width()) * strip.height());
+    CopyOut(strip, ring_strip_.data());
+    ring_shift_ = ((ring_shift_ - dx) % w + w) % w;
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+      QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+      const QRgb* from = ring_strip_.data() + static_cast<size_t>(y - strip.top()) * strip.width();
+      for (int x = strip.left(); x <= strip.right(); ++x) {
+        row[ring_shift_ != 0 ? PhysicalColumn(x) : x] = from[x - strip.left()];
+      }
+    }
+  } else {
+    Settle();
+    CopyRect({dest.left(), dest.top(), dest.right() + 1, dest.bottom() + 1}, *this,
+             {source.left(), source.top(), source.right() + 1, source.bottom() + 1});
+  }
   // What was changed inside the area moves along with it and is still to be shown (a piece
   // reaching out of the area is also kept where it was); the strips the move uncovers are
   // stale on screen until they are shown again.
@@ -353,6 +429,7 @@ void Canvas::Scroll(const CanvasRect& area, int dx, int dy) {
 bool Canvas::SaveArea(const CanvasRect& area) {
   const QRect rect = QRect(area.Left, area.Top, area.Width(), area.Height()) & image_.rect();
   if (rect.isEmpty()) return false;
+  if (InRing(rect)) Settle();
   if (saved_.width() < rect.width() || saved_.height() < rect.height()) {
     saved_ = QImage(rect.size(), QImage::Format_RGB32);
   }
@@ -367,6 +444,7 @@ bool Canvas::SaveArea(const CanvasRect& area) {
 
 bool Canvas::AreaUnchanged() const {
   const QRect rect = saved_area_;
+  if (InRing(rect)) Settle();
   const size_t bytes = static_cast<size_t>(rect.width()) * sizeof(QRgb);
   for (int row = 0; row < rect.height(); ++row) {
     if (std::memcmp(saved_.constScanLine(row),

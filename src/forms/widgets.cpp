@@ -44,6 +44,7 @@ void ImageControl::AttachDirect() {
     return;
   }
   setAttribute(Qt::WA_PaintOnScreen, true);
+  direct_rows_.reserve(static_cast<size_t>(width()) * height());
   direct_stale_ = true;  // the server's copy is empty
   direct_pending_ = QRect();
 }
@@ -53,16 +54,25 @@ QPaintEngine* ImageControl::paintEngine() const {
   return direct_ ? nullptr : QWidget::paintEngine();
 }
 
+void ImageControl::PutDirect(const QRect& piece) {
+  const QRect r = piece & rect() & QRect(0, 0, canvas_.Width(), canvas_.Height());
+  if (r.isEmpty()) return;
+  // Within the capacity reserved when the copy was made: nothing is allocated here.
+  direct_rows_.resize(static_cast<size_t>(r.width()) * r.height());
+  canvas_.CopyOut(r, direct_rows_.data());
+  direct_->Put(direct_rows_.data(), r);
+}
+
 void ImageControl::SendDirect(const QRect& alsoShow, bool send) {
   QRect shown = direct_pending_ | alsoShow;
   if (direct_stale_) {
-    direct_->Put(canvas_.Image(), rect());
+    PutDirect(rect());
     (void)canvas_.TakeDirtyPieces();
     direct_stale_ = false;
     shown = rect();
   }
   for (const QRect& piece : canvas_.TakeDirtyPieces()) {
-    direct_->Put(canvas_.Image(), piece);
+    PutDirect(piece);
     shown |= piece;
   }
   direct_pending_ = QRect();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
+#include <vector>
 
 #include "core/canvas.h"
 #include "system/direct_picture.h"
@@ -51,6 +52,8 @@ class ImageControl : public QWidget {
   void AttachDirect();
   // Sends the canvas's changes to the server's copy and shows them with `alsoShow`.
   void SendDirect(const QRect& alsoShow, bool send = true);
+  // Sends one piece of the canvas to the server's copy.
+  void PutDirect(const QRect& piece);
 
   Canvas canvas_;
   bool left_pressed_ = false;
@@ -61,6 +64,8 @@ class ImageControl : public QWidget {
   bool direct_stale_ = false;
   // The area scrolled since the last flush, to be shown with the new pixels.
   QRect direct_pending_;
+  // The pixels of a piece on their way to the server.
+  std::vector<uint32_t> direct_rows_;
 };
 
 // A rectangle or rounded rectangle with a one-pixel outline and an optional fill.

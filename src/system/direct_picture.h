@@ -9,13 +9,15 @@
 #include <QImage>
 #include <QRect>
 #include <QWindow>
+#include <cstdint>
 #include <memory>
 
 class DirectPicture {
  public:
   virtual ~DirectPicture() = default;
-  // Sends the pixels of `image` inside `piece` to the same place in the server's copy.
-  virtual void Put(const QImage& image, const QRect& piece) = 0;
+  // Sends pixels to `piece` of the server's copy: piece.width() x piece.height() values laid
+  // out as a 32-bit QImage's, row after row.
+  virtual void Put(const uint32_t* pixels, const QRect& piece) = 0;
   // Moves the server's copy inside `area` by (dx, dy), as the canvas moved its own.
   virtual void Scroll(const QRect& area, int dx, int dy) = 0;
   // Shows `area` of the server's copy in the window.

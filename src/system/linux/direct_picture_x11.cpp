@@ -7,8 +7,6 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "system/direct_picture.h"
 
@@ -30,7 +28,6 @@ class X11Picture final : public DirectPicture {
     // below it, but a piece is split by rows rather than trusted to be.
     const uint32_t maxBytes = xcb_get_maximum_request_length(c_) * 4u;
     max_put_bytes_ = maxBytes > 64 ? maxBytes - 64 : 0;
-    rows_.reserve(static_cast<size_t>(size.width()) * size.height());
   }
 
   ~X11Picture() override {
@@ -39,30 +36,18 @@ class X11Picture final : public DirectPicture {
     xcb_flush(c_);
   }
 
-  void Put(const QImage& image, const QRect& piece) override {
-    const QRect r = piece & image.rect() & QRect(QPoint(), size_);
-    if (r.isEmpty() || image.depth() != 32) return;
-    const size_t rowBytes = static_cast<size_t>(r.width()) * 4;
+  void Put(const uint32_t* pixels, const QRect& piece) override {
+    if (piece.isEmpty() || !QRect(QPoint(), size_).contains(piece)) return;
+    const size_t rowBytes = static_cast<size_t>(piece.width()) * 4;
     const int rowsPerRequest =
-        std::max(1, static_cast<int>(std::min<size_t>(max_put_bytes_ / rowBytes, r.height())));
-    for (int top = r.top(); top <= r.bottom(); top += rowsPerRequest) {
-      const int rows = std::min(rowsPerRequest, r.bottom() + 1 - top);
-      const uint8_t* data;
-      if (r.left() == 0 && r.width() == image.width() &&
-          image.bytesPerLine() == static_cast<qsizetype>(rowBytes)) {
-        data = image.constScanLine(top);  // whole rows lie one after another already
-      } else {
-        rows_.resize(static_cast<size_t>(r.width()) * rows);
-        for (int k = 0; k < rows; ++k) {
-          std::memcpy(rows_.data() + static_cast<size_t>(k) * r.width(),
-                      image.constScanLine(top + k) + static_cast<size_t>(r.left()) * 4, rowBytes);
-        }
-        data = reinterpret_cast<const uint8_t*>(rows_.data());
-      }
-      xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_, static_cast<uint16_t>(r.width()),
-                    static_cast<uint16_t>(rows), static_cast<int16_t>(r.left()),
-                    static_cast<int16_t>(top), 0, depth_, static_cast<uint32_t>(rowBytes * rows),
-                    data);
+        std::max(1, static_cast<int>(std::min<size_t>(max_put_bytes_ / rowBytes, piece.height())));
+    for (int top = piece.top(); top <= piece.bottom(); top += rowsPerRequest) {
+      const int rows = std::min(rowsPerRequest, piece.bottom() + 1 - top);
+      const uint32_t* data = pixels + static_cast<size_t>(top - piece.top()) * piece.width();
+      xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_,
+                    static_cast<uint16_t>(piece.width()), static_cast<uint16_t>(rows),
+                    static_cast<int16_t>(piece.left()), static_cast<int16_t>(top), 0, depth_,
+                    static_cast<uint32_t>(rowBytes * rows), reinterpret_cast<const uint8_t*>(data));
     }
   }
 
@@ -98,7 +83,6 @@ class X11Picture final : public DirectPicture {
   xcb_pixmap_t pixmap_ = 0;
   xcb_gcontext_t gc_ = 0;
   size_t max_put_bytes_ = 0;
-  std::vector<uint32_t> rows_;
 };
 
 // Whether pixels of this depth are kept as a 32-bit QImage keeps them: 32 bits each, least
