@@ -86,8 +86,13 @@ for language in English Russian; do
   check "Open Sound" "$s"
   close "$s"
   xdotool mousemove $((dx + 240)) $((dy + 365)) click 1
+  # A top-level window of ours that is neither of the two (the graphs have windows of their
+  # own inside the main window: those are not top-level).
+  root=$(xwininfo -root | awk '/Window id:/{print $4}')
   c=$(xdotool search --sync --onlyvisible --classname '^kestrova$' 2>/dev/null | while read -r id; do
-        [ "$id" != "$win" ] && [ "$id" != "$d" ] && echo "$id"; done | tail -n 1)
+        parent=$(xwininfo -id "$id" -tree 2>/dev/null | awk '/Parent window id:/{print $4}')
+        [ "$id" != "$win" ] && [ "$id" != "$d" ] && [ "$parent" = "$root" ] && echo "$id"
+      done | tail -n 1)
   [ -n "$c" ] || fail "no colour chooser"
   sleep 0.3
   x11_screenshot "$out/$language-colour.png"
