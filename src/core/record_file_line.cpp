@@ -58,7 +58,9 @@ size_t FormatRecordLine(char* out, const char* timeText, size_t timeLength,
 int AppendRecordLine(const char* nativePath, const char* line, size_t length) {
   int fd;
   do {
-    fd = ::open(nativePath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // openat: musl's open() follows O_CLOEXEC with an fcntl for kernels older than 2.6.23, one
+    // more system call for every line.
+    fd = ::openat(AT_FDCWD, nativePath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   // One write normally takes the whole line, so a kill between samples never leaves half a line
