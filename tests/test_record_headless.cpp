@@ -206,10 +206,10 @@ void TestRecordHeadless::localTimeIsTheWindows() {
   if (!zone.isEmpty()) env.insert(QStringLiteral("TZ"), zone);
   const QString path = dir_.filePath(QStringLiteral("zone-%1.dat").arg(QTest::currentDataTag()));
   const qint64 before = QDateTime::currentSecsSinceEpoch();
-  const Run run = RunRecorder({QStringLiteral("-i"), QStringLiteral("200"), QStringLiteral("-d"),
-                               QStringLiteral("1"), QStringLiteral("-o"), path,
-                               QStringLiteral("--meminfo"), meminfo_},
-                              20000, env);
+  const Run run = RunRecorder(
+      {QStringLiteral("-i"), QStringLiteral("200"), QStringLiteral("-d"), QStringLiteral("1"),
+       QStringLiteral("-o"), path, QStringLiteral("--meminfo"), meminfo_},
+      20000, env);
   const qint64 after = QDateTime::currentSecsSinceEpoch();
   QCOMPARE(run.exitCode, 0);
   const QByteArray oldZone = qgetenv("TZ");
@@ -232,8 +232,8 @@ void TestRecordHeadless::localTimeIsTheWindows() {
   QVERIFY2(problem.isEmpty(), qPrintable(problem));
   QVERIFY(!lines.isEmpty());
   for (const QString& line : lines)
-    QVERIFY2(expected.contains(line.left(8)), qPrintable(line + QLatin1String(" not in ") +
-                                                        expected.join(QLatin1Char(' '))));
+    QVERIFY2(expected.contains(line.left(8)),
+             qPrintable(line + QLatin1String(" not in ") + expected.join(QLatin1Char(' '))));
 }
 
 void TestRecordHeadless::missingNameHelperIsReported() {
@@ -568,8 +568,9 @@ void TestRecordHeadless::newFileWhenTheDateChanges() {
   HeadlessRecorder fixed(options, memory, nullptr, nullptr);
   QCOMPARE(fixed.Sample(Local(2026, 12, 13, 23, 59, 59)), 0);
   QCOMPARE(fixed.Sample(Local(2026, 12, 14, 0, 0, 0)), 0);
-  QCOMPARE(ReadAll(QFile::decodeName(fixedPath)), QByteArray("23:59:59 8192 2048 4096 3072 12288 5120\r\n"
-                                               "00:00:00 8192 2048 4096 3072 12288 5120\r\n"));
+  QCOMPARE(ReadAll(QFile::decodeName(fixedPath)),
+           QByteArray("23:59:59 8192 2048 4096 3072 12288 5120\r\n"
+                      "00:00:00 8192 2048 4096 3072 12288 5120\r\n"));
 }
 
 void TestRecordHeadless::scheduleKeepsToItsGrid_data() {

@@ -39,13 +39,12 @@ void FormatRecordTime(int hour, int minute, int second, char* out) {
   }
 }
 
-size_t FormatRecordLine(char* out, const char* timeText, size_t timeLength,
-                        const MemorySample& s) {
+size_t FormatRecordLine(char* out, const char* timeText, size_t timeLength, const MemorySample& s) {
   if (timeLength > kRecordTimeTextLimit) timeLength = kRecordTimeTextLimit;
   memcpy(out, timeText, timeLength);
   char* at = out + timeLength;
-  const int32_t values[6] = {s.PhysTotal,  s.PhysFree,     s.PageTotal,
-                             s.PageFree,   s.VirtualTotal, s.VirtualFree};
+  const int32_t values[6] = {s.PhysTotal, s.PhysFree,     s.PageTotal,
+                             s.PageFree,  s.VirtualTotal, s.VirtualFree};
   for (const int32_t value : values) {
     *at++ = ' ';
     at = WriteDecimal(at, value);  // room for 12 characters each is reserved

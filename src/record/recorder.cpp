@@ -180,10 +180,10 @@ RecorderArguments ParseRecorderArguments(int count, const char* const* arguments
         parsed.Options.IntervalMs = static_cast<int>(ms);
     } else if (is("-d", "--duration")) {
       if (!ParseDuration(value, parsed.Options.DurationMs))
-        Fail(
-            parsed, "--duration takes seconds, or a number with s, m, h or d "
-            "(90, 15m, 8h), not '%.*s'",
-            valueSize, value.data);
+        Fail(parsed,
+             "--duration takes seconds, or a number with s, m, h or d "
+             "(90, 15m, 8h), not '%.*s'",
+             valueSize, value.data);
     } else if (is("-o", "--output")) {
       if (value.size == 0) Fail(parsed, "--output needs a file name");
       parsed.Options.Output = value.data;
@@ -269,7 +269,8 @@ bool NameRecordFile(const char* helper, const char* exeFolder, const struct tm& 
   for (;;) {
     char* const at = got < capacity ? path + got : nullptr;
     char rest[256];
-    const ssize_t n = at ? read(pipeEnds[0], at, capacity - got) : read(pipeEnds[0], rest, sizeof rest);
+    const ssize_t n =
+        at ? read(pipeEnds[0], at, capacity - got) : read(pipeEnds[0], rest, sizeof rest);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     if (at)
