@@ -4,12 +4,16 @@
 # once for SECONDS_PER_RUN (60) seconds, at 1000 ms and at 50 ms: CPU seconds, resident memory
 # (RSS; PSS, which shares each library page among the processes that map it; the private part),
 # and the bytes each writes per sample. sadc and atop take whole seconds: at 50 ms they run at
-# their fastest, 1 s. Prints a Markdown table.
+# their fastest, 1 s. Prints a Markdown table, then whether the targets are met: less CPU than
+# either at the same interval (1000 ms), and less than a tenth of the RSS of either (in both
+# runs). kestrova-record is static on musl; the Qt helper that names a new file is not used here
+# (--output), and lives for a moment at the start and at midnight only when it is.
 set -uo pipefail
 build=$1
 seconds=${SECONDS_PER_RUN:-60}
 recorder="$build/kestrova-record"
 [ -x "$recorder" ] || cmake --build "$build" --target kestrova-record >/dev/null || exit 1
+declare -A cpu_of rss_of  # by "name interval"
 sadc=$(ls /usr/lib/sysstat/sadc /usr/lib64/sa/sadc 2>/dev/null | head -n 1)
 command -v atop >/dev/null && [ -n "$sadc" ] || { echo "recorder.sh: needs sysstat and atop (scripts/install-deps)" >&2; exit 1; }
 
@@ -18,7 +22,7 @@ command -v atop >/dev/null && [ -n "$sadc" ] || { echo "recorder.sh: needs sysst
 cpu_seconds() { awk '{printf "%.6f", $1 / 1e9}' "/proc/$1/schedstat" 2>/dev/null || echo 0; }
 kb() { awk -v k="$2" '$1 == k":" {print $2}' "/proc/$1/$3" 2>/dev/null || echo 0; }
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
-mb() { awk -v k="$1" 'BEGIN{printf "%.1f", k / 1024}'; }
+mb() { awk -v k="$1" 'BEGIN{printf "%.2f", k / 1024}'; }
 
 work=$(mktemp -d)
 pids=()
@@ -58,8 +62,31 @@ for interval in 1000 50; do
       'BEGIN{printf "%.0f", (b - a) / (s * 1000 / p)}')
     each=$(awk -v c="$cpu" -v s="$seconds" -v p="${periods[$i]}" 'BEGIN{printf "%.0f us", c * 1e6 / (s * 1000 / p)}')
     echo "| ${names[$i]} | ${periods[$i]} ms | $cpu | $each | $(mb "$rss") | $(mb "$pss") | $(mb "$private") | $per |"
+    cpu_of["${names[$i]} $interval"]=$cpu rss_of["${names[$i]} $interval"]=$rss
   done
   kill "${pids[@]}" 2>/dev/null
   wait "${pids[@]}" 2>/dev/null
   pids=()
 done
+
+# The targets, from the figures above. check FIGURES FACTOR INTERVAL...: kestrova-record's figure
+# times FACTOR is below sar's and below atop's in each run named.
+check() {
+  local -n of=$1
+  local factor=$2 interval other
+  shift 2
+  for interval in "$@"; do
+    for other in sar atop; do
+      awk -v a="${of["kestrova-record $interval"]:-}" -v b="${of["$other $interval"]:-}" -v f="$factor" \
+        'BEGIN { exit !(a != "" && b != "" && a * f < b) }' || return 1
+    done
+  done
+}
+check rss_of 10 1000 50 && rss_verdict=met || rss_verdict="NOT met"
+check cpu_of 1 1000 && cpu_verdict=met || cpu_verdict="NOT met"
+echo
+echo "Targets: RSS under a tenth of sar's and of atop's: $rss_verdict (kestrova-record" \
+  "${rss_of["kestrova-record 1000"]:-?} KB at 1000 ms, ${rss_of["kestrova-record 50"]:-?} KB at 50 ms;" \
+  "sar ${rss_of["sar 1000"]:-?} KB, atop ${rss_of["atop 1000"]:-?} KB). Less CPU than either at" \
+  "1000 ms: $cpu_verdict. The name helper (Qt Core) that kestrova-record runs for a" \
+  "moment to name each new default file (at the start and at midnight) is not in these figures."

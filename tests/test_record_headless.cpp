@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // kestrova-record, the recorder without a window: its command line, its files and their names,
-// its schedule, its ends (duration, signals, SIGKILL) and its failures, run as the real program;
-// and the recording class in-process where a clock or the heap must be controlled.
+// its local time, its schedule, its ends (duration, signals, SIGKILL) and its failures, run as
+// the real program (static, on musl); and the recording class in-process (the same source on
+// glibc) where a clock or the heap must be controlled.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 
 #include "core/record_file.h"
 #include "record/recorder.h"
-#include "support/fixtures.h"
 
 // ---- Counting heap blocks: Qt's containers use malloc directly, so operator new would miss them.
 #if !defined(__SANITIZE_ADDRESS__)
@@ -42,6 +42,7 @@ extern "C" void* realloc(void* block, size_t size) {
 namespace {
 
 const QString kBinary = QStringLiteral(KESTROVA_RECORD_BINARY);
+const QString kNameHelper = QStringLiteral(KESTROVA_RECORD_NAME_BINARY);
 // 8192 MB of RAM with 2048 available, 4096 MB of swap with 3072 free.
 const QByteArray kMeminfo =
     "MemTotal:        8388608 kB\nMemFree:         1048576 kB\nMemAvailable:    2097152 kB\n"
@@ -131,6 +132,9 @@ class TestRecordHeadless : public QObject {
  private Q_SLOTS:
   void initTestCase();
   void linksNoGuiLibrary();
+  void localTimeIsTheWindows_data();
+  void localTimeIsTheWindows();
+  void missingNameHelperIsReported();
   void helpAndVersion();
   void badArguments_data();
   void badArguments();
@@ -162,16 +166,90 @@ void TestRecordHeadless::initTestCase() {
   file.write(kMeminfo);
 }
 
+QString Output(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(20000);
+  return QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
 void TestRecordHeadless::linksNoGuiLibrary() {
-  QProcess ldd;
-  ldd.start(QStringLiteral("ldd"), {kBinary});
-  QVERIFY(ldd.waitForFinished(20000));
-  const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+  // The recorder links no library at all: no loader, no dynamic section entries for one.
+  const QString dynamic = Output(QStringLiteral("readelf"), {QStringLiteral("-d"), kBinary});
+  QVERIFY2(!dynamic.contains(QLatin1String("NEEDED")), qPrintable(dynamic));
+  const QString segments = Output(QStringLiteral("readelf"), {QStringLiteral("-lW"), kBinary});
+  QVERIFY2(!segments.contains(QLatin1String("INTERP")), qPrintable(segments));
+  // Its name helper has Qt Core, and no GUI library either.
+  const QString libraries = Output(QStringLiteral("ldd"), {kNameHelper});
   QVERIFY2(libraries.contains(QLatin1String("libQt6Core")), qPrintable(libraries));
   for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libX11", "libxcb",
                           "libGL", "libEGL", "libwayland", "libcanberra", "libfontconfig"}) {
     QVERIFY2(!libraries.contains(QLatin1String(gui)), qPrintable(libraries));
   }
+}
+
+void TestRecordHeadless::localTimeIsTheWindows_data() {
+  QTest::addColumn<QString>("zone");  // empty: TZ unset, the system's /etc/localtime
+  QTest::newRow("TZ unset") << QString();
+  QTest::newRow("UTC") << QStringLiteral("UTC");
+  QTest::newRow("Moscow") << QStringLiteral("Europe/Moscow");
+  QTest::newRow("New York") << QStringLiteral("America/New_York");
+  QTest::newRow("POSIX rule") << QStringLiteral("XYZ-5:30");
+}
+
+void TestRecordHeadless::localTimeIsTheWindows() {
+  // The recorder's C library reads the time zone itself; its lines must show the time of day
+  // the window's (glibc's, Qt's) would show in the same zone.
+  QFETCH(QString, zone);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("TZ"));
+  if (!zone.isEmpty()) env.insert(QStringLiteral("TZ"), zone);
+  const QString path = dir_.filePath(QStringLiteral("zone-%1.dat").arg(QTest::currentDataTag()));
+  const qint64 before = QDateTime::currentSecsSinceEpoch();
+  const Run run = RunRecorder(
+      {QStringLiteral("-i"), QStringLiteral("200"), QStringLiteral("-d"), QStringLiteral("1"),
+       QStringLiteral("-o"), path, QStringLiteral("--meminfo"), meminfo_},
+      20000, env);
+  const qint64 after = QDateTime::currentSecsSinceEpoch();
+  QCOMPARE(run.exitCode, 0);
+  const QByteArray oldZone = qgetenv("TZ");
+  const bool hadZone = qEnvironmentVariableIsSet("TZ");
+  if (zone.isEmpty())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", zone.toLatin1());
+  tzset();
+  QStringList expected;
+  for (qint64 second = before; second <= after; ++second)
+    expected << QDateTime::fromSecsSinceEpoch(second).time().toString(QStringLiteral("HH:mm:ss"));
+  if (hadZone)
+    qputenv("TZ", oldZone);
+  else
+    qunsetenv("TZ");
+  tzset();
+  QString problem;
+  const QStringList lines = WholeLines(ReadAll(path), &problem);
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
+  QVERIFY(!lines.isEmpty());
+  for (const QString& line : lines)
+    QVERIFY2(expected.contains(line.left(8)),
+             qPrintable(line + QLatin1String(" not in ") + expected.join(QLatin1Char(' '))));
+}
+
+void TestRecordHeadless::missingNameHelperIsReported() {
+  // A recorder copied away from its name helper, with none installed, cannot name its files:
+  // it says so and ends at once, having written nothing.
+  if (QFileInfo::exists(QStringLiteral(KESTROVA_LIBEXECDIR "/kestrova/kestrova-record-name")))
+    QSKIP("an installed name helper would be found");
+  QTemporaryDir alone;
+  const QString binary = alone.filePath(QStringLiteral("kestrova-record"));
+  QVERIFY(QFile::copy(kBinary, binary));
+  const Run run = RunRecorder({QStringLiteral("--meminfo"), meminfo_}, 20000,
+                              QProcessEnvironment::systemEnvironment(), binary);
+  QCOMPARE(run.exitCode, 1);
+  QVERIFY2(run.err.contains(QLatin1String("cannot name the record file")), qPrintable(run.err));
+  QVERIFY2(run.err.contains(qt_error_string(ENOENT)), qPrintable(run.err));
+  QVERIFY(!QFileInfo::exists(alone.filePath(QStringLiteral("Record"))));
 }
 
 void TestRecordHeadless::helpAndVersion() {
@@ -392,6 +470,7 @@ void TestRecordHeadless::defaultFileIsNamedAsTheWindowNamesIt() {
   QTemporaryDir unpacked;
   const QString binary = unpacked.filePath(QStringLiteral("kestrova-record"));
   QVERIFY(QFile::copy(kBinary, binary));
+  QVERIFY(QFile::copy(kNameHelper, unpacked.filePath(QStringLiteral("kestrova-record-name"))));
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("LC_ALL"), locale);
   env.insert(QStringLiteral("LANG"), locale);
@@ -418,24 +497,32 @@ void TestRecordHeadless::defaultFileIsNamedAsTheWindowNamesIt() {
 
 void TestRecordHeadless::newFileWhenTheDateChanges() {
   QTemporaryDir folder;
-  FakeMemoryStatus memory;
-  memory.Set(8192, 2048, 4096, 3072);
+  const QByteArray meminfo = QFile::encodeName(meminfo_);
+  MeminfoFile memory(meminfo.constData());
+  const QByteArray exeFolder = QFile::encodeName(folder.path());
+  const QByteArray helper = QFile::encodeName(kNameHelper);
   RecorderOptions options;
-  options.RecordFolder = folder.path() + QStringLiteral("/Record/");
+  options.ExeFolder = exeFolder.constData();
+  options.NameHelper = helper.constData();
+  const QString recordFolder = folder.path() + QStringLiteral("/Record/");
   QStringList started;
-  HeadlessRecorder recorder(options, memory, [&started](const QString& path) { started << path; });
+  HeadlessRecorder recorder(
+      options, memory,
+      [](void* list, const char* path) {
+        *static_cast<QStringList*>(list) << QFile::decodeName(path);
+      },
+      &started);
   QCOMPARE(recorder.Sample(Local(2026, 12, 13, 23, 59, 58)), 0);
   QCOMPARE(recorder.Sample(Local(2026, 12, 13, 23, 59, 59)), 0);
   QCOMPARE(recorder.Sample(Local(2026, 12, 14, 0, 0, 0)), 0);
   // The folder removed during the day is made again rather than losing the day.
-  QVERIFY(QDir(options.RecordFolder).removeRecursively());
+  QVERIFY(QDir(recordFolder).removeRecursively());
   QCOMPARE(recorder.Sample(Local(2026, 12, 14, 0, 0, 1)), 0);
   QCOMPARE(recorder.Sample(Local(2027, 12, 14, 0, 0, 1)), 0);  // same day of the year, next year
 
-  const QString first =
-      options.RecordFolder + RecordFileName(QDate(2026, 12, 13), QTime(23, 59, 58));
-  const QString second = options.RecordFolder + RecordFileName(QDate(2026, 12, 14), QTime(0, 0, 0));
-  const QString third = options.RecordFolder + RecordFileName(QDate(2027, 12, 14), QTime(0, 0, 1));
+  const QString first = recordFolder + RecordFileName(QDate(2026, 12, 13), QTime(23, 59, 58));
+  const QString second = recordFolder + RecordFileName(QDate(2026, 12, 14), QTime(0, 0, 0));
+  const QString third = recordFolder + RecordFileName(QDate(2027, 12, 14), QTime(0, 0, 1));
   QCOMPARE(started, (QStringList{first, second, third}));
   QCOMPARE(recorder.Written(), 5);
   QCOMPARE(recorder.Lost(), 0);
@@ -443,13 +530,47 @@ void TestRecordHeadless::newFileWhenTheDateChanges() {
   QCOMPARE(ReadAll(second), QByteArray("00:00:01 8192 2048 4096 3072 12288 5120\r\n"));
   QCOMPARE(ReadAll(third), QByteArray("00:00:01 8192 2048 4096 3072 12288 5120\r\n"));
 
+  // No helper, no name: the line is lost, with the reason.
+  const QByteArray missing = QFile::encodeName(folder.filePath(QStringLiteral("no-helper")));
+  options.NameHelper = missing.constData();
+  HeadlessRecorder unnamed(options, memory, nullptr, nullptr);
+  QCOMPARE(unnamed.Sample(Local(2026, 12, 14, 0, 0, 2)), HeadlessRecorder::kCannotName);
+  QCOMPARE(unnamed.Lost(), 1);
+  QVERIFY2(QString::fromLocal8Bit(unnamed.NamingProblem()).contains(qt_error_string(ENOENT)),
+           unnamed.NamingProblem());
+
+  // A new day whose file cannot be named (the helper gone in the night) goes on in the day
+  // before's file, says why, and starts the new file as soon as it can be named.
+  const QString helperCopy = folder.filePath(QStringLiteral("kestrova-record-name"));
+  QVERIFY(QFile::copy(kNameHelper, helperCopy));
+  const QByteArray helperCopyPath = QFile::encodeName(helperCopy);
+  options.NameHelper = helperCopyPath.constData();
+  HeadlessRecorder night(options, memory, nullptr, nullptr);
+  QCOMPARE(night.Sample(Local(2028, 1, 1, 23, 59, 59)), 0);
+  const QString lastDay = QFile::decodeName(night.Path());
+  QVERIFY(QFile::remove(helperCopy));
+  QCOMPARE(night.Sample(Local(2028, 1, 2, 0, 0, 0)), 0);
+  QCOMPARE(QFile::decodeName(night.Path()), lastDay);
+  QVERIFY2(QString::fromLocal8Bit(night.NamingProblem()).contains(qt_error_string(ENOENT)),
+           night.NamingProblem());
+  QVERIFY(QFile::copy(kNameHelper, helperCopy));
+  QCOMPARE(night.Sample(Local(2028, 1, 2, 0, 0, 1)), 0);
+  QCOMPARE(QFile::decodeName(night.Path()),
+           recordFolder + RecordFileName(QDate(2028, 1, 2), QTime(0, 0, 1)));
+  QCOMPARE(night.NamingProblem()[0], '\0');
+  QCOMPARE(ReadAll(lastDay), QByteArray("23:59:59 8192 2048 4096 3072 12288 5120\r\n"
+                                        "00:00:00 8192 2048 4096 3072 12288 5120\r\n"));
+  QCOMPARE(night.Lost(), 0);
+
   // A file named on the command line holds every day.
-  options.Output = folder.filePath(QStringLiteral("fixed.dat"));
-  HeadlessRecorder fixed(options, memory, {});
+  const QByteArray fixedPath = QFile::encodeName(folder.filePath(QStringLiteral("fixed.dat")));
+  options.Output = fixedPath.constData();
+  HeadlessRecorder fixed(options, memory, nullptr, nullptr);
   QCOMPARE(fixed.Sample(Local(2026, 12, 13, 23, 59, 59)), 0);
   QCOMPARE(fixed.Sample(Local(2026, 12, 14, 0, 0, 0)), 0);
-  QCOMPARE(ReadAll(options.Output), QByteArray("23:59:59 8192 2048 4096 3072 12288 5120\r\n"
-                                               "00:00:00 8192 2048 4096 3072 12288 5120\r\n"));
+  QCOMPARE(ReadAll(QFile::decodeName(fixedPath)),
+           QByteArray("23:59:59 8192 2048 4096 3072 12288 5120\r\n"
+                      "00:00:00 8192 2048 4096 3072 12288 5120\r\n"));
 }
 
 void TestRecordHeadless::scheduleKeepsToItsGrid_data() {
@@ -468,11 +589,10 @@ void TestRecordHeadless::scheduleKeepsToItsGrid() {
   QFETCH(int, previous);
   QFETCH(int, now);
   QFETCH(int, next);
-  using std::chrono::milliseconds;
-  const std::chrono::steady_clock::time_point start{std::chrono::hours(1000)};
-  QCOMPARE(NextSampleTime(start, milliseconds(100), start + milliseconds(previous),
-                          start + milliseconds(now)),
-           start + milliseconds(next));
+  constexpr int64_t kMs = 1000000;
+  const int64_t start = int64_t{3600} * 1000 * kMs;
+  QCOMPARE(NextSampleTime(start, 100 * kMs, start + previous * kMs, start + now * kMs),
+           start + next * kMs);
 }
 
 void TestRecordHeadless::sampleAllocatesNothing() {
@@ -480,10 +600,14 @@ void TestRecordHeadless::sampleAllocatesNothing() {
   QSKIP("the sanitizer's allocator cannot be counted");
 #else
   QTemporaryDir folder;
-  const auto memory = CreateMemoryStatus(meminfo_.toStdString());
+  const QByteArray meminfo = QFile::encodeName(meminfo_);
+  MeminfoFile memory(meminfo.constData());
+  const QByteArray exeFolder = QFile::encodeName(folder.path());
+  const QByteArray helper = QFile::encodeName(kNameHelper);
   RecorderOptions options;
-  options.RecordFolder = folder.path() + QLatin1Char('/');
-  HeadlessRecorder recorder(options, *memory, {});
+  options.ExeFolder = exeFolder.constData();
+  options.NameHelper = helper.constData();
+  HeadlessRecorder recorder(options, memory, nullptr, nullptr);
   struct tm now = Local(2026, 12, 13, 10, 0, 0);
   const long atStart = g_allocations.load();
   QCOMPARE(recorder.Sample(now), 0);  // names the file: allowed to allocate
@@ -494,7 +618,7 @@ void TestRecordHeadless::sampleAllocatesNothing() {
     if (recorder.Sample(now) != 0) QFAIL("a sample was not written");
   }
   QCOMPARE(g_allocations.load() - before, 0L);
-  QCOMPARE(ReadAll(recorder.Path()).count('\n'), 2001);
+  QCOMPARE(ReadAll(QFile::decodeName(recorder.Path())).count('\n'), 2001);
 #endif
 }
 

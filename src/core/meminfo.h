@@ -1,23 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Parsing of the kernel's /proc/meminfo into the four figures the monitor samples.
+// Parsing of the kernel's /proc/meminfo, for the Qt side: the text as a string_view.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
+#include "core/meminfo_text.h"
 #include "core/memory_sample.h"
 
-struct MemoryBytes {
-  uint64_t PhysTotal = 0;
-  uint64_t PhysAvailable = 0;
-  uint64_t PageTotal = 0;
-  uint64_t PageFree = 0;
-  bool Valid = false;  // MemTotal was found
-};
-
-// Reads MemTotal, MemAvailable (else MemFree), SwapTotal and SwapFree; unknown or garbled lines
-// are skipped. Values are in kB in the file and in bytes here, saturating instead of wrapping.
-MemoryBytes ParseMeminfo(std::string_view text);
-
-// Whole megabytes, virtual = physical + page file, each truncated first.
-MemorySample SampleFromBytes(const MemoryBytes& bytes);
+inline MemoryBytes ParseMeminfo(std::string_view text) {
+  return ParseMeminfoText(text.data(), text.size());
+}

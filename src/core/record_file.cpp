@@ -1,15 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/record_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFileInfo>
 #include <QIODevice>
-#include <algorithm>
-#include <cerrno>
-#include <charconv>
 
 namespace {
 
@@ -30,37 +23,10 @@ bool CannotBeInFileName(QChar c) {
 
 QString RecordTimeText(const QTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); }
 
-std::string_view RecordTimeText(int hour, int minute, int second, char (&buffer)[8]) {
-  const int parts[3] = {hour, minute, second};
-  for (int i = 0; i < 3; ++i) {
-    const int value = parts[i] < 0 ? 0 : parts[i] % 100;
-    buffer[i * 3] = static_cast<char>('0' + value / 10);
-    buffer[i * 3 + 1] = static_cast<char>('0' + value % 10);
-    if (i < 2) buffer[i * 3 + 2] = ':';
-  }
-  return std::string_view(buffer, sizeof buffer);
-}
-
-size_t FormatRecordLine(char* out, std::string_view timeText, const MemorySample& s) {
-  const size_t timeLength = std::min(timeText.size(), kRecordTimeTextLimit);
-  timeText.copy(out, timeLength);
-  char* at = out + timeLength;
-  char* const end = out + kRecordLineCapacity;
-  for (const int32_t value :
-       {s.PhysTotal, s.PhysFree, s.PageTotal, s.PageFree, s.VirtualTotal, s.VirtualFree}) {
-    *at++ = ' ';
-    at = std::to_chars(at, end, value).ptr;  // 11 characters at most: room is reserved
-  }
-  *at++ = '\r';
-  *at++ = '\n';
-  return static_cast<size_t>(at - out);
-}
-
 QByteArray FormatRecordLine(const QString& timeText, const MemorySample& sample) {
   const QByteArray time = timeText.toLatin1();
   char line[kRecordLineCapacity];
-  const size_t length =
-      FormatRecordLine(line, std::string_view(time.constData(), size_t(time.size())), sample);
+  const size_t length = FormatRecordLine(line, time.constData(), size_t(time.size()), sample);
   return QByteArray(line, static_cast<qsizetype>(length));
 }
 
@@ -74,44 +40,9 @@ QString RecordFileName(const QDate& date, const QTime& time, const QLocale& loca
          QStringLiteral(".dat");
 }
 
-int AppendRecordFileLine(const char* nativePath, std::string_view line) {
-  int fd;
-  do {
-    fd = ::open(nativePath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  // One write normally takes the whole line, so a kill between samples never leaves half a line
-  // behind. A full disk or a file size limit can take part of it: the write of the rest then
-  // fails with the reason, and the part is cut off again so that the next line which does fit
-  // starts on a line of its own.
-  size_t written = 0;
-  int failure = 0;
-  while (written < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
-    if (n > 0) {
-      written += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      failure = n < 0 ? errno : EIO;
-      break;
-    }
-  }
-  if (failure != 0 && written > 0) {
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_size >= static_cast<off_t>(written)) {
-      while (::ftruncate(fd, status.st_size - static_cast<off_t>(written)) < 0 && errno == EINTR) {
-      }
-    }
-  }
-  // close() can report a delayed write error (a network file system); the line is then not safe.
-  if (::close(fd) < 0 && failure == 0 && errno != EINTR) failure = errno;
-  return failure;
-}
-
 bool AppendRecordFileLine(const QString& path, const QByteArray& line, QString* error) {
-  const int failure = AppendRecordFileLine(QFile::encodeName(path).constData(),
-                                           std::string_view(line.constData(), size_t(line.size())));
+  const int failure =
+      AppendRecordLine(QFile::encodeName(path).constData(), line.constData(), size_t(line.size()));
   if (failure != 0 && error) *error = qt_error_string(failure);
   return failure == 0;
 }

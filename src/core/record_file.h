@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The record file: one text line per recorded tick, "HH:mm:ss PT PF ST SF VT VF" + CR LF,
-// the append that writes one such line, and the bounded reader that plays a file back.
+// The record file on the Qt side: one text line per recorded tick (record_file_line.h), the
+// file's name, and the bounded reader that plays a file back.
 #pragma once
 
 #include <QByteArray>
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/memory_sample.h"
+#include "core/record_file_line.h"
 
 class QIODevice;
 
@@ -20,16 +21,18 @@ class QIODevice;
 QString RecordTimeText(const QTime& time);
 
 // The same "HH:mm:ss" into a buffer of the caller's, for a recorder that allocates nothing.
-std::string_view RecordTimeText(int hour, int minute, int second, char (&buffer)[8]);
+inline std::string_view RecordTimeText(int hour, int minute, int second, char (&buffer)[8]) {
+  FormatRecordTime(hour, minute, second, buffer);
+  return std::string_view(buffer, sizeof buffer);
+}
 
 // One record line with its CR LF end, ASCII only.
 QByteArray FormatRecordLine(const QString& timeText, const MemorySample& sample);
 
 // The same line written into out, which holds kRecordLineCapacity bytes; returns its length.
-// A time text longer than kRecordTimeTextLimit is cut (it is "HH:mm:ss" in every file we write).
-inline constexpr size_t kRecordTimeTextLimit = 16;
-inline constexpr size_t kRecordLineCapacity = kRecordTimeTextLimit + 6 * 12 + 2;
-size_t FormatRecordLine(char* out, std::string_view timeText, const MemorySample& sample);
+inline size_t FormatRecordLine(char* out, std::string_view timeText, const MemorySample& sample) {
+  return FormatRecordLine(out, timeText.data(), timeText.size(), sample);
+}
 
 // "<short date>-<HH_mm_ss>.dat" with the locale's short date; characters a file name cannot
 // hold (on any system the file may be copied to) become '.'. The C and POSIX locales have no
@@ -37,15 +40,16 @@ size_t FormatRecordLine(char* out, std::string_view timeText, const MemorySample
 QString RecordFileName(const QDate& date, const QTime& time,
                        const QLocale& locale = QLocale::system());
 
-// Appends one whole line to the file (created when missing) and closes it again, so the file on
-// disk is complete after every call. A line that could only be written in part is cut off again,
-// so a later line never joins a torn one. Returns false when the line is not on disk; *error
-// then says why, in the system's words ("No space left on device", "File too large").
+// Appends one whole line to the file (created when missing) and closes it again, as
+// AppendRecordLine does. Returns false when the line is not on disk; *error then says why, in
+// the system's words ("No space left on device", "File too large").
 bool AppendRecordFileLine(const QString& path, const QByteArray& line, QString* error = nullptr);
 
 // The same append for a path already in the file system's encoding; allocates nothing. Returns
 // 0 when the whole line is on disk, else the errno of the call that failed.
-int AppendRecordFileLine(const char* nativePath, std::string_view line);
+inline int AppendRecordFileLine(const char* nativePath, std::string_view line) {
+  return AppendRecordLine(nativePath, line.data(), line.size());
+}
 
 // Reads a record file as a stream of fields separated by white space, with end-of-file and
 // failure flags like a text input stream. A sample is the next seven fields: a word of at most

@@ -88,8 +88,12 @@ dpkg=(dpkg --root="$root" --log="$tmp/dpkg.log" --force-not-root)
 [ -x "$root/usr/bin/kestrova" ] || fail "no /usr/bin/kestrova after installing"
 
 # Debian's hardening reached every program: position-independent, full RELRO with immediate
-# binding, stack protector; stripped of the compiler's .comment notes.
-for program in "$root"/usr/bin/*; do
+# binding, stack protector; stripped of the compiler's .comment notes. kestrova-record is a
+# static position-independent program (musl): it has no dynamic symbols to show the stack
+# protector's __stack_chk_fail, and the package's copy is stripped, so that one check reads the
+# build tree's unstripped copy of it.
+[ -x "$root/usr/libexec/kestrova/kestrova-record-name" ] || fail "no kestrova-record-name helper"
+for program in "$root"/usr/bin/* "$root"/usr/libexec/kestrova/*; do
   name=${program#"$root"}
   # Whole outputs, not pipes: grep -q would close a pipe early, and pipefail would count that.
   dynamic=$(readelf -W -d "$program")
@@ -99,9 +103,21 @@ for program in "$root"/usr/bin/*; do
   grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "$name is not position-independent"
   grep -q 'BIND_NOW' <<<"$dynamic" || fail "$name does not bind immediately (-z now)"
   grep -q GNU_RELRO <<<"$segments" || fail "$name has no RELRO segment"
-  grep -q __stack_chk_fail <<<"$symbols" || fail "$name has no stack protector"
+  if grep -q NEEDED <<<"$dynamic"; then
+    grep -q __stack_chk_fail <<<"$symbols" || fail "$name has no stack protector"
+  else
+    [ "$name" = /usr/bin/kestrova-record ] || fail "$name is linked statically"
+    ! grep -q INTERP <<<"$segments" || fail "$name is static but asks for a loader"
+    unstripped=$(find "$work" -path '*/obj-*/kestrova-record' -type f | head -n 1)
+    [ -n "$unstripped" ] || fail "no unstripped kestrova-record in the package build"
+    symbols=$(readelf -W -s "$unstripped")
+    grep -q __stack_chk_fail <<<"$symbols" || fail "$name has no stack protector"
+  fi
   ! grep -q '\.comment' <<<"$sections" || fail "$name still has a .comment section"
 done
+# The static recorder names the musl it holds, as Debian asks of a statically linked program.
+[[ "$(dpkg-deb -f "$deb" Built-Using)" == "musl (= "* ]] \
+  || fail "no Built-Using for musl: $(dpkg-deb -f "$deb" Built-Using)"
 
 # Run it as installed: in a mount namespace of its own, the package's /usr lies over the
 # system's, read-only, so the program sees itself in /usr/bin and finds its files where
@@ -125,6 +141,14 @@ installed /usr/bin/kestrova --version
 installed /usr/bin/kestrova-record --version
 [ "$(env -u DISPLAY "${cmd[@]}")" = "kestrova-record $version" ] \
   || fail "kestrova-record --version"
+# The installed recorder records to the user's Record folder, its file named by the installed
+# helper.
+installed /usr/bin/kestrova-record --interval 100 --duration 1
+"${cmd[@]}" >"$out/recorder.log" 2>&1 || fail "the installed kestrova-record failed: $(cat "$out/recorder.log")"
+records=("$tmp"/home/.local/share/kestrova/Record/*.dat)
+[ -s "${records[0]}" ] || fail "no record file in ~/.local/share/kestrova/Record: $(cat "$out/recorder.log")"
+grep -q "recording to ${records[0]} every 100 ms" "$out/recorder.log" \
+  || fail "the installed kestrova-record said: $(cat "$out/recorder.log")"
 
 x11_start || exit 1
 installed /usr/bin/kestrova

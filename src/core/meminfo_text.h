@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// Parsing of the kernel's /proc/meminfo into the four figures the monitor samples.
+// C library headers only: the window and the lean recorder share it.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "core/memory_figures.h"
+
+struct MemoryBytes {
+  uint64_t PhysTotal = 0;
+  uint64_t PhysAvailable = 0;
+  uint64_t PageTotal = 0;
+  uint64_t PageFree = 0;
+  bool Valid = false;  // MemTotal was found
+};
+
+// Reads MemTotal, MemAvailable (else MemFree), SwapTotal and SwapFree; unknown or garbled lines
+// are skipped. Values are in kB in the file and in bytes here, saturating instead of wrapping.
+MemoryBytes ParseMeminfoText(const char* text, size_t length);
+
+// Whole megabytes, virtual = physical + page file, each truncated first.
+MemorySample SampleFromBytes(const MemoryBytes& bytes);
