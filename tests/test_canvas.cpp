@@ -405,11 +405,20 @@ void TestCanvas::sidewaysScrollsMatchPlainMoves() {
       subject.Scroll(area, dx, 0);
       plainScroll(area, dx, 0);
     } else if (op < 65) {
+      // A column fed in, now and then squeezed as the time band is (20 rows into 19).
       const int c = random.bounded(401);
       const int top = random.bounded(-5, 110);
       const CanvasRect d{380, top, 381, top + int(random.bounded(1, 30))};
-      subject.CopyRect(d, source, {c, top, c + 1, d.Bottom});
-      reference.CopyRect(d, source, {c, top, c + 1, d.Bottom});
+      const CanvasRect s{c, top, c + 1, d.Bottom + (op < 55 ? 0 : 1)};
+      subject.CopyRect(d, source, s);
+      reference.CopyRect(d, source, s);
+    } else if (op < 68) {
+      // A stretched copy anywhere, also across the ring's turning point.
+      const int l = random.bounded(0, 390), t = random.bounded(0, 110);
+      const CanvasRect d{l, t, l + int(random.bounded(1, 120)), t + int(random.bounded(1, 30))};
+      const CanvasRect s{l / 2, t, l / 2 + int(random.bounded(1, 80)), t + int(random.bounded(1, 40))};
+      subject.CopyRect(d, source, s);
+      reference.CopyRect(d, source, s);
     } else if (op < 80) {
       const QPoint from(random.bounded(-20, 420), random.bounded(-10, 130));
       const QPoint to(random.bounded(-20, 420), random.bounded(-10, 130));

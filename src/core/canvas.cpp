@@ -198,10 +198,12 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
     return;
   }
   if (&source != this) source.Settle();
-  // One column fed into the ring (the chart's every tick) goes to where that column lies now;
-  // anything else reaching into the ring lays it out first.
-  const bool column = dw == 1 && sw == 1 && dh == sh && &source != this;
-  if (ring_shift_ != 0 && (&source == this || (!column && InRing(QRect(dest.Left, dest.Top, dw, dh))))) {
+  // A column fed into the ring (the chart's every tick: the background, and the time band
+  // squeezed from 20 rows into 19) goes to where that column lies now, as does every pixel of
+  // a stretched copy; anything else reaching into the ring lays it out first.
+  const bool stretched = dw != sw || dh != sh;
+  const bool mapped = &source != this && (dw == 1 || stretched);
+  if (ring_shift_ != 0 && (&source == this || (!mapped && InRing(QRect(dest.Left, dest.Top, dw, dh))))) {
     Settle();
   }
   uchar* destBits = image_.bits();  // detaches first, so a shared source keeps its pixels
@@ -251,7 +253,7 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
     for (int x = left; x < right; ++x) {
       const int sx = sourceRect.Left + NearestIndex(x - dest.Left, dw, sw);
       if (sx < 0 || sx >= from.width()) continue;
-      destRow[x] = sourceRow[sx];
+      destRow[ring_shift_ != 0 && ring_.contains(x, y) ? PhysicalColumn(x) : x] = sourceRow[sx];
       minX = std::min(minX, x);
       maxX = std::max(maxX, x);
       minY = std::min(minY, y);
