@@ -89,6 +89,14 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
   // On X11 the graphs are shown from the server's copy, not through Qt's repaint: the checks
   // above and below are about that copy.
   for (int slot = 0; slot <= form.LastSlot; ++slot) QVERIFY(form.PanelImages[slot]->IsShownDirectly());
+  // Printing takes a picture of the window through Qt (QWidget::grab): it holds the graphs too.
+  {
+    const QImage grabbed = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int slot = 0; slot <= form.LastSlot; ++slot) {
+      const ImageControl* image = form.PanelImages[slot];
+      QCOMPARE(grabbed.copy(image->geometry()), image->canvas().Image());
+    }
+  }
   // Covered by another window while they scroll, then uncovered: what comes back is whole.
   {
     QWidget cover(nullptr, Qt::FramelessWindowHint);

@@ -115,7 +115,8 @@ void ImageControl::Scroll(const CanvasRect& area, int dx, int dy) {
 }
 
 void ImageControl::paintEvent(QPaintEvent* event) {
-  if (direct_) {
+  // Rendered into a picture (a print, QWidget::grab) it is painted as any widget is.
+  if (direct_ && !redirected(nullptr)) {
     // Uncovered or shown again: the window system's copy is shown where it was asked for.
     SendDirect(event->region().boundingRect());
     return;
