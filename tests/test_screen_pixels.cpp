@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The graphs as the X server shows them: after many ticks, some painted one by one and some
 // run in a row before the window repaints (as the right-button burst does), and after a panel
-// moved up, after another window covered them and after the window was hidden while they
-// scrolled, every pixel of each graph on screen, read back from the server, equals its canvas.
+// moved up, after another window covered them, after stay-on-top was switched and after the
+// window was hidden while they scrolled, every pixel of each graph on screen, read back from the server, equals its canvas.
 // Runs the real xcb platform on an Xvfb of its own.
 #include <QScreen>
 #include <QTemporaryFile>
@@ -18,7 +18,7 @@ QString g_skip;  // why the X server could not be had
 // Compares each shown graph's pixels on screen with its canvas; returns what differs.
 QString ScreenDiffers(TMainForm& form) {
   const QImage shot =
-      form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+      form.screen()->grabWindow(form.windowHandle()->winId()).toImage().convertToFormat(QImage::Format_RGB32);
   for (int slot = 0; slot <= form.LastSlot; ++slot) {
     const ImageControl* image = form.PanelImages[slot];
     const QImage& canvas = image->canvas().Image();
@@ -108,6 +108,17 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
       QCoreApplication::processEvents();
     }
   }
+  Settle();
+  differs = ScreenDiffers(form);
+  QVERIFY2(differs.isEmpty(), qPrintable(differs));
+  // Stay-on-top switched from the Options dialog while the window is shown.
+  form.StayOnTopEnabled = !form.StayOnTopEnabled;
+  form.ApplyStayOnTop();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Settle();  // no tick in between, as when the graphs are paused
+  differs = ScreenDiffers(form);
+  QVERIFY2(differs.isEmpty(), qPrintable(differs));
+  run(12);
   Settle();
   differs = ScreenDiffers(form);
   QVERIFY2(differs.isEmpty(), qPrintable(differs));

@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <array>
@@ -14,45 +15,53 @@ ImageControl::ImageControl(QWidget* parent, int width, int height)
 }
 
 void ImageControl::ShowDirectly() {
-  // Only X11 keeps such a copy; elsewhere a native window of its own would only cost (on
-  // Wayland a subsurface per graph).
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  wants_direct_ = true;
-  // A native window for this widget alone: without this, Qt would make every sibling native too.
-  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-  setAttribute(Qt::WA_NativeWindow);
+  // Only X11 keeps such a copy; elsewhere (Wayland) Qt paints the picture.
+  wants_direct_ = QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-bool ImageControl::event(QEvent* event) {
-  // Before the first paint of a window, so that no paint of the toolkit's lands in it later.
-  if (wants_direct_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) {
-    AttachDirect();
+ImageControl::~ImageControl() = default;
+
+bool ImageControl::AttachDirect() {
+  if (!wants_direct_) return false;
+  QWidget* top = window();
+  // Only once the program's window exists; scaled (a HiDPI screen) Qt scales the pixels.
+  if (!top->testAttribute(Qt::WA_WState_Created) || !top->windowHandle() ||
+      devicePixelRatioF() != 1.0) {
+    direct_.reset();
+    return false;
   }
-  return QWidget::event(event);
-}
-
-void ImageControl::AttachDirect() {
-  const WId window = internalWinId();
-  if (direct_ && direct_->Window() == window) return;
-  direct_.reset();
-  setAttribute(Qt::WA_PaintOnScreen, false);
-  // Scaled (a HiDPI screen), the window's pixels are not the canvas's: Qt scales them.
-  if (!window || devicePixelRatioF() != 1.0) return;
-  direct_ = CreateDirectPicture(window, size());
+  const WId parent = top->windowHandle()->winId();
+  const QPoint at = mapTo(top, QPoint(0, 0));
+  if (direct_ && direct_->Alive() && direct_->Parent() == parent) return true;
+  // First made, or the program's window was made anew and took ours with it (until then Qt's
+  // own repaint of the new window shows the canvas).
+  direct_ = CreateDirectPicture(parent, at, size());
   if (!direct_) {
-    wants_direct_ = false;  // not on this display: the toolkit paints it from now on
-    return;
+    wants_direct_ = false;  // not on this display: Qt paints it from now on
+    return false;
   }
-  setAttribute(Qt::WA_PaintOnScreen, true);
   direct_rows_.reserve(static_cast<size_t>(width()) * height());
-  direct_stale_ = true;  // the server's copy is empty
+  PutDirect(rect());
+  (void)canvas_.TakeDirtyPieces();
   direct_pending_ = QRect();
+  direct_->Place(at, isVisible());
+  direct_->Show(rect());
+  direct_->Flush();
+  return true;
 }
 
-QPaintEngine* ImageControl::paintEngine() const {
-  // No engine: the toolkit then leaves the window to us and only tells us what to show.
-  return direct_ ? nullptr : QWidget::paintEngine();
+void ImageControl::PlaceDirect() {
+  if (direct_) direct_->Place(mapTo(window(), QPoint(0, 0)), isVisible());
 }
+
+void ImageControl::moveEvent(QMoveEvent*) { PlaceDirect(); }
+
+void ImageControl::showEvent(QShowEvent*) {
+  if (!AttachDirect()) return;
+  PlaceDirect();
+}
+
+void ImageControl::hideEvent(QHideEvent*) { PlaceDirect(); }
 
 void ImageControl::PutDirect(const QRect& piece) {
   const QRect r = piece & rect() & QRect(0, 0, canvas_.Width(), canvas_.Height());
@@ -63,36 +72,22 @@ void ImageControl::PutDirect(const QRect& piece) {
   direct_->Put(direct_rows_.data(), r);
 }
 
-void ImageControl::SendDirect(const QRect& alsoShow, bool send) {
-  QRect shown = direct_pending_ | alsoShow;
-  if (direct_stale_) {
-    PutDirect(rect());
-    (void)canvas_.TakeDirtyPieces();
-    direct_stale_ = false;
-    shown = rect();
-  }
-  for (const QRect& piece : canvas_.TakeDirtyPieces()) {
-    PutDirect(piece);
-    shown |= piece;
-  }
-  direct_pending_ = QRect();
-  if (shown.isEmpty()) return;
-  direct_->Show(shown);
-  if (send) direct_->Flush();
-}
-
 void ImageControl::Flush(bool send) {
-  if (direct_) {
-    if (isVisible()) {
-      SendDirect(QRect(), send);
-    } else {
-      // Hidden in the tray: nothing is shown, so nothing is sent until it is shown again.
-      (void)canvas_.TakeDirtyPieces();
-      direct_stale_ = true;
-      direct_pending_ = QRect();
+  // The copy on the server is kept whole also while the window is hidden (two columns a tick),
+  // so that it is right the moment the window is shown again.
+  if (direct_ && direct_->Alive() && direct_->Parent() == window()->windowHandle()->winId()) {
+    QRect shown = direct_pending_;
+    for (const QRect& piece : canvas_.TakeDirtyPieces()) {
+      PutDirect(piece);
+      shown |= piece;
     }
+    direct_pending_ = QRect();
+    if (shown.isEmpty()) return;
+    direct_->Show(shown);
+    if (send) direct_->Flush();
     return;
   }
+  if (AttachDirect()) return;  // the whole canvas went with the new copy
   // Each piece is one rectangle: a repaint of one rectangle takes the raster engine's plain
   // copy path, while a region of several takes the span path, which hands anything over 95
   // rows to Qt's thread pool and waits for it. The canvas joins changes that touch (the new
@@ -104,7 +99,8 @@ void ImageControl::Scroll(const CanvasRect& area, int dx, int dy) {
   canvas_.Scroll(area, dx, dy);
   const QRect moved(area.Left, area.Top, area.Width(), area.Height());
   if (direct_) {
-    if (!direct_stale_) direct_->Scroll(moved, dx, dy);
+    // A copy that turns out stale at the flush is made anew from the whole canvas.
+    direct_->Scroll(moved, dx, dy);
     direct_pending_ |= moved;
     return;
   }
@@ -115,17 +111,18 @@ void ImageControl::Scroll(const CanvasRect& area, int dx, int dy) {
 }
 
 void ImageControl::paintEvent(QPaintEvent* event) {
-  // Rendered into a picture (a print, QWidget::grab) it is painted as any widget is.
-  if (direct_ && !redirected(nullptr)) {
-    // Uncovered or shown again: the window system's copy is shown where it was asked for.
-    SendDirect(event->region().boundingRect());
-    return;
-  }
+  // Also under the window system's copy, and into pictures Qt renders (a print): the canvas,
+  // piece by piece (the bounding box of a new column and a changed scale would be the whole
+  // picture again), read without laying a scrolled ring out.
   QPainter painter(this);
-  // Piece by piece: the bounding box of a new column and a changed scale would be the whole
-  // picture again.
   for (const QRect& area : event->region()) {
-    painter.drawImage(area.topLeft(), std::as_const(canvas_).Image(), area);
+    const QRect r = area & QRect(0, 0, canvas_.Width(), canvas_.Height());
+    if (r.isEmpty()) continue;
+    paint_rows_.resize(static_cast<size_t>(r.width()) * r.height());
+    canvas_.CopyOut(r, paint_rows_.data());
+    const QImage piece(reinterpret_cast<const uchar*>(paint_rows_.data()), r.width(), r.height(),
+                       r.width() * 4, QImage::Format_RGB32);
+    painter.drawImage(r.topLeft(), piece);
   }
 }
 

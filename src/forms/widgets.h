@@ -17,6 +17,7 @@ class ImageControl : public QWidget {
   Q_OBJECT
  public:
   explicit ImageControl(QWidget* parent, int width, int height);
+  ~ImageControl() override;
   Canvas& canvas() { return canvas_; }
   const Canvas& canvas() const { return canvas_; }
   // Schedules a repaint of what changed since the last flush. Shown directly, the changes are
@@ -25,9 +26,9 @@ class ImageControl : public QWidget {
   // Scrolls the canvas inside `area` by (dx, dy) and the picture on screen with it: the
   // window system copies what it already shows, so only what is drawn afterwards is sent.
   void Scroll(const CanvasRect& area, int dx, int dy);
-  // For a picture that changes every tick: it gets a native window of its own, and where the
-  // window system can keep a copy of it (X11) it is shown from that copy, past the toolkit's
-  // repaint. Elsewhere, or until the window exists, it is painted like any other widget.
+  // For a picture that changes every tick: where the window system can keep a copy of it
+  // (X11), it is shown from that copy in a window of its own, past Qt's repaint. Elsewhere,
+  // or until the program's window exists, Qt paints it like any other widget.
   void ShowDirectly();
   bool IsShownDirectly() const { return direct_ != nullptr; }
 
@@ -39,19 +40,20 @@ class ImageControl : public QWidget {
   void Click();
 
  protected:
-  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  QPaintEngine* paintEngine() const override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  // Makes the server's copy for the current native window, anew when the toolkit made another
-  // window; the whole canvas goes to it with the next flush or paint.
-  void AttachDirect();
-  // Sends the canvas's changes to the server's copy and shows them with `alsoShow`.
-  void SendDirect(const QRect& alsoShow, bool send = true);
+  // Makes the server's copy (again, when the program's window was made anew) with the whole
+  // canvas in it; false where there is none.
+  bool AttachDirect();
+  // Puts the copy's window where the widget is, shown when the widget is.
+  void PlaceDirect();
   // Sends one piece of the canvas to the server's copy.
   void PutDirect(const QRect& piece);
 
@@ -59,13 +61,11 @@ class ImageControl : public QWidget {
   bool left_pressed_ = false;
   bool wants_direct_ = false;
   std::unique_ptr<DirectPicture> direct_;
-  // Changes not yet in the server's copy because the window was hidden: the whole canvas goes
-  // when it is shown again.
-  bool direct_stale_ = false;
   // The area scrolled since the last flush, to be shown with the new pixels.
   QRect direct_pending_;
-  // The pixels of a piece on their way to the server.
+  // The pixels of a piece on their way to the server, or to Qt's painter.
   std::vector<uint32_t> direct_rows_;
+  std::vector<uint32_t> paint_rows_;
 };
 
 // A rectangle or rounded rectangle with a one-pixel outline and an optional fill.

@@ -86,8 +86,8 @@ for language in English Russian; do
   check "Open Sound" "$s"
   close "$s"
   xdotool mousemove $((dx + 240)) $((dy + 365)) click 1
-  # A top-level window of ours that is neither of the two (the graphs have windows of their
-  # own inside the main window: those are not top-level).
+  # A top-level window of ours that is neither of the two (windows inside the main window,
+  # such as the graphs' own, do not count).
   root=$(xwininfo -root | awk '/Window id:/{print $4}')
   c=$(xdotool search --sync --onlyvisible --classname '^kestrova$' 2>/dev/null | while read -r id; do
         parent=$(xwininfo -id "$id" -tree 2>/dev/null | awk '/Parent window id:/{print $4}')
