@@ -9,7 +9,9 @@
 #include <array>
 
 ImageControl::ImageControl(QWidget* parent, int width, int height)
-    : QWidget(parent), canvas_(width, height) {
+    : QWidget(parent),
+      canvas_(width, height),
+      band_(std::max(kBandPixels, static_cast<size_t>(std::max(width, 1)))) {
   resize(width, height);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -40,7 +42,6 @@ bool ImageControl::AttachDirect() {
     wants_direct_ = false;  // not on this display: Qt paints it from now on
     return false;
   }
-  direct_rows_.reserve(static_cast<size_t>(width()) * height());
   PutDirect(rect());
   (void)canvas_.TakeDirtyPieces();
   direct_pending_ = QRect();
@@ -65,11 +66,14 @@ void ImageControl::hideEvent(QHideEvent*) { PlaceDirect(); }
 
 void ImageControl::PutDirect(const QRect& piece) {
   const QRect r = piece & rect() & QRect(0, 0, canvas_.Width(), canvas_.Height());
-  if (r.isEmpty()) return;
-  // Within the capacity reserved when the copy was made: nothing is allocated here.
-  direct_rows_.resize(static_cast<size_t>(r.width()) * r.height());
-  canvas_.CopyOut(r, direct_rows_.data());
-  direct_->Put(direct_rows_.data(), r);
+  // In bands of a small buffer's rows: a tick's pieces fit one band, the whole picture (when
+  // the copy is made) takes a few.
+  const int rows = std::max(1, static_cast<int>(kBandPixels / std::max(1, r.width())));
+  for (int top = r.top(); top <= r.bottom(); top += rows) {
+    const QRect band(r.left(), top, r.width(), std::min(rows, r.bottom() + 1 - top));
+    canvas_.CopyOut(band, band_.data());
+    direct_->Put(band_.data(), band);
+  }
 }
 
 void ImageControl::Flush(bool send) {
@@ -113,16 +117,18 @@ void ImageControl::Scroll(const CanvasRect& area, int dx, int dy) {
 void ImageControl::paintEvent(QPaintEvent* event) {
   // Also under the window system's copy, and into pictures Qt renders (a print): the canvas,
   // piece by piece (the bounding box of a new column and a changed scale would be the whole
-  // picture again), read without laying a scrolled ring out.
+  // picture again), read in bands without laying a scrolled ring out.
   QPainter painter(this);
   for (const QRect& area : event->region()) {
     const QRect r = area & QRect(0, 0, canvas_.Width(), canvas_.Height());
-    if (r.isEmpty()) continue;
-    paint_rows_.resize(static_cast<size_t>(r.width()) * r.height());
-    canvas_.CopyOut(r, paint_rows_.data());
-    const QImage piece(reinterpret_cast<const uchar*>(paint_rows_.data()), r.width(), r.height(),
-                       r.width() * 4, QImage::Format_RGB32);
-    painter.drawImage(r.topLeft(), piece);
+    const int rows = std::max(1, static_cast<int>(kBandPixels / std::max(1, r.width())));
+    for (int top = r.top(); top <= r.bottom(); top += rows) {
+      const QRect band(r.left(), top, r.width(), std::min(rows, r.bottom() + 1 - top));
+      canvas_.CopyOut(band, band_.data());
+      painter.drawImage(band.topLeft(),
+                        QImage(reinterpret_cast<const uchar*>(band_.data()), band.width(),
+                               band.height(), band.width() * 4, QImage::Format_RGB32));
+    }
   }
 }
 

@@ -63,9 +63,10 @@ class ImageControl : public QWidget {
   std::unique_ptr<DirectPicture> direct_;
   // The area scrolled since the last flush, to be shown with the new pixels.
   QRect direct_pending_;
-  // The pixels of a piece on their way to the server, or to Qt's painter.
-  std::vector<uint32_t> direct_rows_;
-  std::vector<uint32_t> paint_rows_;
+  // A band of a piece's pixels on their way to the server or to Qt's painter (at least one
+  // row of the picture).
+  static constexpr size_t kBandPixels = 8192;
+  std::vector<uint32_t> band_;
 };
 
 // A rectangle or rounded rectangle with a one-pixel outline and an optional fill.
