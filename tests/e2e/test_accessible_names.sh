@@ -12,17 +12,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
 x11_start || exit 1
-launcher_pid=
-cleanup() {
-  [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
-  x11_stop
-}
-trap cleanup EXIT
 bus_start || exit 1
 # The launcher owns org.a11y.Bus on the session bus and starts the accessibility bus with its
 # registry, where programs and screen readers meet.
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$out/launcher.log" 2>&1 &
-launcher_pid=$!
+x11_pids+=($!)  # x11_stop ends it
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 failed=0

@@ -21,13 +21,10 @@ sleep 1
 
 # The program's visible windows other than those it showed at start (the main window, the tray
 # icon), as "id x y width height" lines.
-start_windows=" $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tr '\n' ' ') "
+app_windows_mark
 others() {
   local id
-  for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [[ "$start_windows" == *" $id "* ]] && continue
-    echo "$id $(x11_geometry "$id")"
-  done
+  for id in $(app_new_windows); do echo "$id $(x11_geometry "$id")"; done
 }
 wait_others() {  # waits until the number of other windows is $1
   for _ in $(seq 1 100); do

@@ -14,23 +14,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/x11.sh"
 
 x11_start || exit 1
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  x11_stop
-}
-trap cleanup EXIT
 bus_start || exit 1
 log="$out/notifications.jsonl"
 : >"$log"
-/usr/bin/python3 "$here/lib/notification_server.py" "$log" 2>"$out/server.log" &
-server_pid=$!
-for _ in $(seq 1 100); do
-  dbus-send --session --print-reply --dest=org.freedesktop.Notifications \
-    /org/freedesktop/Notifications org.freedesktop.Notifications.GetServerInformation \
-    >/dev/null 2>&1 && break
-  sleep 0.1
-done
+notifications_start "$log" "$out/server.log"
 
 count() { grep -c . "$log"; }
 field() {  # line-number key: one field of one logged notification

@@ -11,12 +11,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/x11.sh"
 
 x11_start --no-tray || exit 1
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  x11_stop
-}
-trap cleanup EXIT
 bus_start || exit 1
 log="$out/notifications.jsonl"
 : >"$log"
@@ -29,13 +23,7 @@ start_program() {  # a fresh folder whose record folder cannot be made (a file h
   app_pid=$!
   win=$(x11_wait_window Kestrova) || fail "no window"
   sleep 1
-  start_windows=" $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tr '\n' ' ') "
-}
-new_windows() {
-  local id
-  for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [[ "$start_windows" == *" $id "* ]] || echo "$id"
-  done
+  app_windows_mark
 }
 record() {  # the Record command from the keyboard: Language, View, Record
   xdotool windowfocus --sync "$win" 2>/dev/null
@@ -52,14 +40,7 @@ stop_program() {
 
 failed=0
 # With a notification service: one notification for the recording, however many lines fail.
-/usr/bin/python3 "$here/lib/notification_server.py" "$log" 2>"$out/server.log" &
-server_pid=$!
-for _ in $(seq 1 100); do
-  dbus-send --session --print-reply --dest=org.freedesktop.Notifications \
-    /org/freedesktop/Notifications org.freedesktop.Notifications.GetServerInformation \
-    >/dev/null 2>&1 && break
-  sleep 0.1
-done
+notifications_start "$log" "$out/server.log"
 start_program notified
 record
 for _ in $(seq 1 100); do [ -s "$log" ] && break; sleep 0.05; done
@@ -73,19 +54,19 @@ ok = r["summary"] == "Recording is losing lines" and sys.argv[2] in r["body"]
 print(("" if ok else "FAIL: ") + "notification: " + r["summary"] + " / " + r["body"])
 sys.exit(not ok)
 PY
-[ -z "$(new_windows)" ] || { echo "FAIL: a window opened although the notification was shown"; failed=1; }
+[ -z "$(app_new_windows)" ] || { echo "FAIL: a window opened although the notification was shown"; failed=1; }
 stop_program
-kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=
+kill "$notify_pid"; wait "$notify_pid" 2>/dev/null
 
 # Without one: the error box, once.
 start_program boxed
 record
 box=
-for _ in $(seq 1 100); do box=$(new_windows | head -n 1); [ -n "$box" ] && break; sleep 0.05; done
+for _ in $(seq 1 100); do box=$(app_new_windows | head -n 1); [ -n "$box" ] && break; sleep 0.05; done
 [ -n "$box" ] || { echo "FAIL: no error box without a notification service"; failed=1; }
 sleep 2
 x11_screenshot "$out/error-box.png"
-n=$(new_windows | grep -c .)
+n=$(app_new_windows | grep -c .)
 [ "$n" -eq 1 ] || { echo "FAIL: $n windows opened for one failing recording"; failed=1; }
 [ -n "$box" ] && echo "error box: $(xdotool getwindowname "$box")"
 stop_program

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "system/direct_picture.h"
+#include "system/linux/x11_pixels.h"
 
 namespace {
 
@@ -157,31 +158,6 @@ class X11Picture final : public DirectPicture, public QAbstractNativeEventFilter
   xcb_gcontext_t gc_ = 0;
   size_t max_put_bytes_ = 0;
 };
-
-// Whether pixels of this depth are kept as a 32-bit QImage keeps them: 32 bits each, least
-// significant byte first, red, green and blue in the usual places.
-bool LaidOutAsQImage(xcb_connection_t* c, uint8_t depth, xcb_visualid_t visual) {
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
-  bool thirtyTwoBits = false;
-  for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem;
-       xcb_format_next(&f)) {
-    if (f.data->depth == depth) thirtyTwoBits = f.data->bits_per_pixel == 32;
-  }
-  if (!thirtyTwoBits) return false;
-  for (xcb_screen_iterator_t s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s)) {
-    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(s.data); d.rem;
-         xcb_depth_next(&d)) {
-      for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem;
-           xcb_visualtype_next(&v)) {
-        if (v.data->visual_id != visual) continue;
-        return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000 &&
-               v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
-      }
-    }
-  }
-  return false;
-}
 
 }  // namespace
 

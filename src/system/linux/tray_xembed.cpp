@@ -32,6 +32,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "system/linux/x11_pixels.h"
+
 namespace {
 
 // The system tray protocol's opcodes and the XEmbed flag a client sets to be shown.
@@ -551,34 +553,14 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
   TrayClick click_;
 };
 
-// The frames are uploaded as they are laid out in a QImage of 32 bits per pixel: the server
-// must keep its pixels the same way (TrueColor, 24 or 32 bits deep in 32-bit units, least
-// significant byte first), as every X server of today does on a little-endian machine.
+// The frames are uploaded as they are laid out in a QImage of 32 bits per pixel, into pixmaps
+// of the root window's depth.
 xcb_screen_t* UsableScreen(xcb_connection_t* c, int screenNumber) {
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return nullptr;
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
   if (!screens.rem) return nullptr;
   xcb_screen_t* screen = screens.data;
-  if (screen->root_depth != 24 && screen->root_depth != 32) return nullptr;
-  bool thirtyTwoBits = false;
-  for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem;
-       xcb_format_next(&f))
-    if (f.data->depth == screen->root_depth) thirtyTwoBits = f.data->bits_per_pixel == 32;
-  if (!thirtyTwoBits) return nullptr;
-  for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem;
-       xcb_depth_next(&d)) {
-    for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem;
-         xcb_visualtype_next(&v)) {
-      if (v.data->visual_id != screen->root_visual) continue;
-      const bool rgb = v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
-                       v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00 &&
-                       v.data->blue_mask == 0xff;
-      return rgb ? screen : nullptr;
-    }
-  }
-  return nullptr;
+  return LaidOutAsQImage(c, screen->root_depth, screen->root_visual) ? screen : nullptr;
 }
 
 }  // namespace

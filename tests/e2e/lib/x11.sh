@@ -62,6 +62,34 @@ bus_start() {
   export DBUS_SESSION_BUS_ADDRESS=$address
 }
 
+# Our stand-in notification service on the session bus, logging each notification to $1 as a JSON
+# line (its own messages to $2); waits until it answers. Sets notify_pid; x11_stop ends it.
+notifications_start() {
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/notification_server.py" "$1" \
+    2>"${2:-/dev/null}" &
+  notify_pid=$!
+  x11_pids+=("$notify_pid")
+  for _ in $(seq 1 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.Notifications \
+      /org/freedesktop/Notifications org.freedesktop.Notifications.GetServerInformation \
+      >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# app_windows_mark notes the program's visible windows now; app_new_windows prints the ids of
+# those shown since (menus, dialogs, message boxes).
+app_windows_mark() {
+  app_start_windows=" $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | tr '\n' ' ') "
+}
+app_new_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    [[ "$app_start_windows" == *" $id "* ]] || echo "$id"
+  done
+}
+
 x11_stop() {
   local pid
   for pid in "${app_pid:-}" "${x11_pids[@]}"; do
