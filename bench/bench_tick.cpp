@@ -19,40 +19,7 @@
 #include "bench_window.h"
 #include "raw_floor.h"
 #include "system/memory_status.h"
-
-// ---- Counting every heap block of the process -----------------------------------------------
-// Qt's containers and strings use malloc directly, so operator new alone would miss them.
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<long> g_frees{0};
-}  // namespace
-
-extern "C" void* malloc(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* block, size_t size) {
-  if (!block)
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-  else if (size == 0)
-    g_frees.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(block, size);
-}
-extern "C" void free(void* block) {
-  if (block) g_frees.fetch_add(1, std::memory_order_relaxed);
-  __libc_free(block);
-}
+#include "support/heap_counter.h"
 
 namespace {
 

@@ -13,31 +13,7 @@
 
 #include "core/record_file.h"
 #include "record/recorder.h"
-
-// ---- Counting heap blocks: Qt's containers use malloc directly, so operator new would miss them.
-#if !defined(__SANITIZE_ADDRESS__)
-#define KESTROVA_COUNT_MALLOC 1
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-}
-namespace {
-std::atomic<long> g_allocations{0};
-}
-extern "C" void* malloc(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* block, size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(block, size);
-}
-#endif
+#include "support/heap_counter.h"
 
 namespace {
 
