@@ -130,6 +130,8 @@ class TestRecordHeadless : public QObject {
   void sampleAllocatesNothing();
 
  private:
+  // kestrova-record at this interval into path, reading the test's meminfo.
+  void StartRecording(QProcess& process, int intervalMs, const QString& path);
   QTemporaryDir dir_;
   QString meminfo_;
 };
@@ -350,13 +352,17 @@ void TestRecordHeadless::stopSignalsEndCleanly_data() {
   QTest::newRow("SIGHUP") << int(SIGHUP);
 }
 
+void TestRecordHeadless::StartRecording(QProcess& process, int intervalMs, const QString& path) {
+  process.start(kBinary, {QStringLiteral("-i"), QString::number(intervalMs), QStringLiteral("-o"),
+                          path, QStringLiteral("--meminfo"), meminfo_});
+}
+
 void TestRecordHeadless::stopSignalsEndCleanly() {
   QFETCH(int, signalNumber);
   const QString path = dir_.filePath(QStringLiteral("signal-%1.dat").arg(signalNumber));
   QProcess process;
   // A minute between samples: the signal must end the wait, not the next sample.
-  process.start(kBinary, {QStringLiteral("-i"), QStringLiteral("60000"), QStringLiteral("-o"), path,
-                          QStringLiteral("--meminfo"), meminfo_});
+  StartRecording(process, 60000, path);
   QVERIFY(process.waitForStarted());
   QVERIFY(WaitFor([&] { return QFileInfo(path).size() > 0; }, 10000));
   QTest::qWait(200);
@@ -382,8 +388,7 @@ void TestRecordHeadless::killLeavesOnlyWholeLines() {
   QFETCH(int, linesBeforeKill);
   const QString path = dir_.filePath(QStringLiteral("kill-%1.dat").arg(linesBeforeKill));
   QProcess process;
-  process.start(kBinary, {QStringLiteral("-i"), QStringLiteral("50"), QStringLiteral("-o"), path,
-                          QStringLiteral("--meminfo"), meminfo_});
+  StartRecording(process, 50, path);
   QVERIFY(process.waitForStarted());
   const qint64 lineSize = 41;
   QVERIFY(WaitFor([&] { return QFileInfo(path).size() >= linesBeforeKill * lineSize; }, 30000));
@@ -404,8 +409,7 @@ void TestRecordHeadless::fileSizeLimitLosesLinesNotTheProcess() {
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
   });
-  process.start(kBinary, {QStringLiteral("-i"), QStringLiteral("50"), QStringLiteral("-o"), path,
-                          QStringLiteral("--meminfo"), meminfo_});
+  StartRecording(process, 50, path);
   QVERIFY(process.waitForStarted());
   QVERIFY(WaitFor([&] { return QFileInfo(path).size() >= 99 * 41; }, 30000));
   // Some more samples meet the limit; without SIGXFSZ ignored the first of them would kill.

@@ -29,16 +29,6 @@ check() {
   [ "$got" = "$1" ] || fail "title of \"$1\" reads \"$(echo "$got" | tr '\n' '|')\""
   passed=$((passed + 1))
 }
-# Waits for a window whose title begins with NAME, prints its id.
-wait_titled() {
-  local id
-  for _ in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
 # Escape closes a dialog, as its Cancel does.
 close() {
   xdotool windowfocus "$1" 2>/dev/null
@@ -68,7 +58,7 @@ for language in English Russian; do
     IFS=: read -r name keys <<<"$entry"
     read -r -a keys <<<"$keys"
     app_menu "${keys[@]}"
-    d=$(wait_titled "$name") || fail "dialog $name did not open"
+    d=$(x11_wait_window "$name.*") || fail "dialog $name did not open"
     sleep 0.3
     x11_screenshot "$out/$language-$(echo "$name" | tr ' ' '_').png"
     check "$name" "$d"
@@ -76,13 +66,13 @@ for language in English Russian; do
   done
   # Options, and from it the sound and colour choosers.
   app_menu Down Down Down Down Down Down Return
-  d=$(wait_titled "$options") || fail "no Options dialog"
+  d=$(x11_wait_window "$options.*") || fail "no Options dialog"
   sleep 0.3
   x11_screenshot "$out/$language-options.png"
   check "$options" "$d"
   read -r dx dy _ _ < <(x11_geometry "$d")
   xdotool mousemove $((dx + 76)) $((dy + 292)) click 1
-  s=$(wait_titled "Open Sound") || fail "no sound chooser"
+  s=$(x11_wait_window "Open Sound.*") || fail "no sound chooser"
   check "Open Sound" "$s"
   close "$s"
   xdotool mousemove $((dx + 240)) $((dy + 365)) click 1
