@@ -8,6 +8,7 @@
 
 #include "core/skin.h"
 #include "forms/tray_icon.h"
+#include "system/linux/display_clock.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ class TestTray : public QObject {
   void trayQuittingGivesTheWindowBack();
   void framesAtEverySize();
   void sixteenPixelFramesUnchanged();
+  void displayClock_data();
+  void displayClock();
 };
 
 // Mouse events on the icon: P = left press, R = left release over the icon, O = left release
@@ -202,6 +205,79 @@ void TestTray::sixteenPixelFramesUnchanged() {
     const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
     QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()),
              expected[i]);
+  }
+}
+
+// The display's frame counter against our clock, from the pairs the X server reports when
+// asked: every 150 ms for the first four seconds, then every four seconds, as the icon asks.
+// A server without a real display counts by a timer, so a count may be half a count off its
+// time; frames queued within the horizon after each pair must still land within a count or two
+// of their time, and frames 150 ms apart on counts that far apart.
+void TestTray::displayClock_data() {
+  QTest::addColumn<double>("hertz");        // the counter's rate
+  QTest::addColumn<double>("hertzLater");   // its rate from 10 s on (a new mode)
+  QTest::addColumn<qint64>("clockOffsetUs");  // the server's clock minus ours
+  QTest::addColumn<bool>("taken");
+  QTest::addColumn<bool>("fits");
+  QTest::addColumn<int>("countsPerFrame");  // between frames 150 ms apart, or one less
+  QTest::newRow("60 Hz") << 60.0 << 60.0 << qint64(0) << true << true << 9;
+  QTest::newRow("50 Hz") << 50.0 << 50.0 << qint64(0) << true << true << 8;
+  QTest::newRow("144 Hz") << 144.0 << 144.0 << qint64(0) << true << true << 22;
+  QTest::newRow("60 Hz, then 75 Hz") << 60.0 << 75.0 << qint64(0) << true << true << 12;
+  QTest::newRow("blanked screen, 1 Hz") << 1.0 << 1.0 << qint64(0) << true << false << 0;
+  QTest::newRow("blanked after 10 s") << 60.0 << 0.0 << qint64(0) << true << false << 0;
+  QTest::newRow("server on another clock") << 60.0 << 60.0 << qint64(5000000) << false << false << 0;
+  QTest::newRow("server's clock behind") << 60.0 << 60.0 << qint64(-5000000) << false << false << 0;
+}
+
+void TestTray::displayClock() {
+  QFETCH(double, hertz);
+  QFETCH(double, hertzLater);
+  QFETCH(qint64, clockOffsetUs);
+  QFETCH(bool, taken);
+  QFETCH(bool, fits);
+  QFETCH(int, countsPerFrame);
+  const int64_t start = 1000000000;  // our clock, microseconds
+  const int64_t change = start + 10000000;
+  // The display's exact count at a time of ours.
+  auto exact = [&](int64_t us) {
+    const double before = static_cast<double>(std::min(us, change) - start) * hertz / 1e6;
+    const double after = static_cast<double>(std::max<int64_t>(us - change, 0)) * hertzLater / 1e6;
+    return 5000000.0 + before + after;
+  };
+  DisplayClock clock;
+  bool allTaken = true;
+  int checked = 0;
+  for (int64_t asked = start; asked <= start + 30000000;
+       asked += asked < start + 4000000 ? 150000 : 4000000) {
+    const auto count = static_cast<uint64_t>(std::llround(exact(asked)));
+    allTaken &= clock.Take(static_cast<uint64_t>(asked + clockOffsetUs), count, asked,
+                           asked + 2000);
+    if (!clock.Known()) {
+      QVERIFY(asked - start < 250000 || !taken);
+      continue;
+    }
+    // Once a new rate shows, the next pair starts a new stretch; until then frames are off.
+    const bool learning = hertz != hertzLater && asked >= change && asked < change + 8000000;
+    if (!clock.Fits(150000) || learning) continue;
+    const int64_t horizon = std::min<int64_t>(2000000, clock.BaselineUs());
+    for (int64_t due = asked; due + 150000 <= asked + horizon; due += 150000) {
+      const double off = static_cast<double>(clock.CountAt(due)) - exact(due);
+      QVERIFY2(std::abs(off) <= 2.0, qPrintable(QStringLiteral("%1 counts off %2 ms after %3 ms")
+                                                    .arg(off)
+                                                    .arg((due - asked) / 1000)
+                                                    .arg((asked - start) / 1000)));
+      ++checked;
+    }
+  }
+  QCOMPARE(allTaken, taken);
+  QCOMPARE(clock.Fits(150000), fits);
+  if (!fits) return;
+  QVERIFY(checked > 50);
+  const int64_t last = start + 30000000;
+  for (int64_t due = last; due < last + 2000000; due += 150000) {
+    const auto step = static_cast<int>(clock.CountAt(due + 150000) - clock.CountAt(due));
+    QVERIFY2(step == countsPerFrame || step == countsPerFrame - 1, qPrintable(QString::number(step)));
   }
 }
 

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The tray icon against a real tray host (trayer) that starts after Kestrova, is killed and
 # starts again: the icon docks each time, its pixels step through the four animation frames
-# (and stay on one while a click on a graph pauses them),
+# (shown by the X server from a queue, and staying on one while a click on a graph pauses them),
 # Minimize hides to the tray only while one exists, and a click on the icon (a press and a
 # release over it, not a press alone) brings the window back.
 set -uo pipefail
@@ -106,6 +106,18 @@ xwd -id "$icon" -silent | convert xwd:- "$out/icon-late.png"
 corner=$(xwd -id "$icon" -silent | convert xwd:- -format '%[pixel:p{0,0}]' info:)
 [ "$corner" = "srgb(12,26,70)" ] || fail "the docked icon does not show a frame: corner $corner"
 check_animation || fail "the docked icon does not step through four frames"
+# The X server shows the frames by itself, queued ahead: the icon's thread wakes about once a
+# second to queue more, not for each of the 20 frames in 3 s.
+tray_thread=$(grep -lx kestrova-tray /proc/"$app_pid"/task/*/comm | head -n 1)
+[ -n "$tray_thread" ] || fail "no thread steps the icon's frames"
+switches() { awk '/^voluntary_ctxt_switches/{print $2}' "${tray_thread%/comm}/status"; }
+sleep 2
+before=$(switches)
+sleep 3
+wakes=$(($(switches) - before))
+echo "the icon's thread woke $wakes times in 3 s"
+[ "$wakes" -le 8 ] || fail "the icon's thread woke $wakes times in 3 s (20 frames were shown)"
+check_animation || fail "the icon does not step through four frames when the server shows them"
 # A click on a graph pauses the animation on one frame; another starts it again.
 read -r x y _ _ < <(x11_geometry "$win")
 xdotool mousemove $((x + 200)) $((y + 120)) click 1

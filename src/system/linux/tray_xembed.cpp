@@ -6,6 +6,7 @@
 // a panel that starts late or restarts still gets the icon.
 #include "system/linux/tray_xembed.h"
 
+#include <xcb/present.h>
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -32,6 +33,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "system/linux/display_clock.h"
 #include "system/linux/x11_pixels.h"
 
 namespace {
@@ -56,9 +58,19 @@ constexpr int kHintDelayMs = 600;
 // the window's thread changes the target under it before it frees a window or pixmaps, so a
 // step never names one that is gone. The thread sleeps on a futex of its own with the next
 // frame's time as the deadline: one system call a frame, and a change of state wakes it early.
+//
+// Where the X server has the Present extension, even that is mostly left to the server: once
+// the display's frame counter is known against our clock (from counts asked for along the first
+// frames), the next two seconds of frames (less while the rate is young) are queued with the
+// server, each for the count its time falls on, in a window of ours that covers the icon; the thread wakes about
+// once a second to queue more. To stop, or to change window or frames, that window is destroyed,
+// which drops what was queued, and the icon's own background takes the frame shown last.
 class FrameStepper {
  public:
-  explicit FrameStepper(xcb_connection_t* c) : c_(c) {}
+  explicit FrameStepper(xcb_connection_t* c) : c_(c) {
+    const xcb_query_extension_reply_t* present = xcb_get_extension_data(c_, &xcb_present_id);
+    present_ = present && present->present;
+  }
   ~FrameStepper() {
     {
       std::lock_guard lock(m_);
@@ -66,14 +78,24 @@ class FrameStepper {
       Wake();
     }
     if (thread_.joinable()) thread_.join();
+    if (special_) xcb_unregister_for_special_event(c_, special_);
   }
   FrameStepper(const FrameStepper&) = delete;
   FrameStepper& operator=(const FrameStepper&) = delete;
 
-  // The docked icon window and its frames; none while no tray shows it.
-  void SetTarget(xcb_window_t window, const std::vector<xcb_pixmap_t>& pixmaps) {
+  // The docked icon window, its size and its frames; none while no tray shows it. Called
+  // before the old window or pixmaps are freed.
+  void SetTarget(xcb_window_t window, const std::vector<xcb_pixmap_t>& pixmaps, int width = 0,
+                 int height = 0) {
     std::lock_guard lock(m_);
+    DropQueue(Clock::now());
+    if (window != window_) {
+      Unlisten();
+      clock_.Reset();
+    }
     window_ = window;
+    width_ = width;
+    height_ = height;
     count_ = std::min(pixmaps.size(), pixmaps_.size());
     std::copy_n(pixmaps.begin(), count_, pixmaps_.begin());
     Wake();
@@ -81,6 +103,7 @@ class FrameStepper {
 
   void Start(int next, int periodMs, int frames) {
     std::lock_guard lock(m_);
+    DropQueue(Clock::now());
     frames_ = std::max(1, frames);
     next_ = std::clamp(next, 0, frames_ - 1);
     period_ = std::chrono::milliseconds(std::max(1, periodMs));
@@ -97,6 +120,7 @@ class FrameStepper {
   int Stop() {
     std::lock_guard lock(m_);
     running_ = false;
+    DropQueue(Clock::now());
     return shown_;
   }
 
@@ -105,13 +129,32 @@ class FrameStepper {
     return running_;
   }
 
-  int Shown() const {
+  int Shown() {
     std::lock_guard lock(m_);
+    Settle(Clock::now());
     return shown_;
   }
 
  private:
-  using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, the futex's clock
+  using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, the futex's and the server's clock
+
+  // How far ahead frames are queued, and at most how many: each queued frame is a pending
+  // vertical-blank event of the X server's, which a graphics driver keeps few of.
+  static constexpr auto kHorizon = std::chrono::seconds(2);
+  static constexpr size_t kMaxQueued = 16;
+
+  struct Queued {
+    Clock::time_point Due;
+    int Frame = 0;
+  };
+
+  static int64_t Micros(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+  }
+
+  int64_t PeriodUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(period_).count();
+  }
 
   void Wake() {
     wake_.fetch_add(1, std::memory_order_relaxed);
@@ -145,6 +188,22 @@ class FrameStepper {
         continue;
       }
       const Clock::time_point now = Clock::now();
+      if (queue_window_ != XCB_WINDOW_NONE) {
+        Settle(now);
+        ReadCounts(now);
+        if (!present_ || !clock_.Fits(PeriodUs())) {
+          DropQueue(now);  // stepped by hand from the next frame due
+          continue;
+        }
+        Enqueue(now);
+        AskCount(now);
+        xcb_flush(c_);
+        // Again when half of what is queued has been shown.
+        const Clock::time_point until =
+            queued_count_ ? queued_[(queued_head_ + queued_count_ / 2) % kMaxQueued].Due : due_;
+        Sleep(lock, &until);
+        continue;
+      }
       if (now < due_) {
         const Clock::time_point until = due_;
         Sleep(lock, &until);
@@ -155,11 +214,130 @@ class FrameStepper {
       if (due_ <= now) due_ = now + period_;
       shown_ = next_;
       next_ = (next_ + 1) % frames_;
-      if (static_cast<size_t>(shown_) >= count_) continue;
-      xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP, &pixmaps_[shown_]);
-      xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
+      if (static_cast<size_t>(shown_) < count_) {
+        xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP, &pixmaps_[shown_]);
+        xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
+      }
+      if (present_) {
+        ReadCounts(now);
+        if (clock_.Fits(PeriodUs()) && OpenQueue()) Enqueue(now);
+        AskCount(now);
+      }
       xcb_flush(c_);
     }
+  }
+
+  // Events for the counts come to a queue of this thread's on Qt's connection; Qt never sees
+  // them. They are asked for on the icon window, never on the window the frames go to, so a
+  // queued frame being shown sends nothing.
+  void Listen() {
+    if (special_ || !present_ || window_ == XCB_WINDOW_NONE) return;
+    event_id_ = xcb_generate_id(c_);
+    special_ = xcb_register_for_special_xge(c_, &xcb_present_id, event_id_, nullptr);
+    xcb_present_select_input(c_, event_id_, window_, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+  }
+
+  void Unlisten() {
+    if (!special_) return;
+    if (window_ != XCB_WINDOW_NONE) xcb_present_select_input(c_, event_id_, window_, 0);
+    xcb_unregister_for_special_event(c_, special_);
+    special_ = nullptr;
+    asked_ = false;
+  }
+
+  // Asks for the counter now; the answer is read at the next wake, without waiting for it.
+  // Asked along every frame until the rate rests on a few seconds; after that only every few
+  // seconds (each answer wakes Qt's thread that reads the connection), enough to follow a
+  // display that changes its rate or stops (a blanked screen).
+  void AskCount(Clock::time_point now) {
+    if (!present_) return;
+    const bool often = clock_.BaselineUs() < 4000000;
+    if ((asked_ || !often) && now - asked_at_ < std::chrono::seconds(4)) return;
+    Listen();
+    xcb_present_notify_msc(c_, window_, ++ask_serial_, 0, 0, 0);
+    asked_ = true;
+    asked_at_ = now;
+  }
+
+  void ReadCounts(Clock::time_point now) {
+    if (!special_) return;
+    while (xcb_generic_event_t* event = xcb_poll_for_special_event(c_, special_)) {
+      const auto* notify = reinterpret_cast<const xcb_present_complete_notify_event_t*>(event);
+      if (notify->event_type == XCB_PRESENT_EVENT_COMPLETE_NOTIFY &&
+          notify->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC && asked_ &&
+          notify->serial == ask_serial_) {
+        asked_ = false;
+        // Another clock than ours: the frames are stepped by hand from now on.
+        if (!clock_.Take(notify->ust, notify->msc, Micros(asked_at_), Micros(now))) {
+          present_ = false;
+        }
+      }
+      std::free(event);
+    }
+  }
+
+  // The window the queued frames are shown in: over the whole icon, showing what the icon shows
+  // until the first of them, asking for no events (clicks and the pointer reach the icon).
+  bool OpenQueue() {
+    if (width_ <= 0 || height_ <= 0 || count_ == 0) return false;
+    queue_window_ = xcb_generate_id(c_);
+    const uint32_t background =
+        pixmaps_[static_cast<size_t>(shown_ >= 0 && static_cast<size_t>(shown_) < count_ ? shown_ : 0)];
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, queue_window_, window_, 0, 0,
+                      static_cast<uint16_t>(width_), static_cast<uint16_t>(height_), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP,
+                      &background);
+    xcb_map_window(c_, queue_window_);
+    last_count_ = 0;
+    return true;
+  }
+
+  // Queues every frame due within the horizon, from the next one due: no farther beyond the
+  // last count than the counts the rate comes from are apart, so no frame is off by more than
+  // a refresh or two.
+  void Enqueue(Clock::time_point now) {
+    const auto horizon =
+        std::min<Clock::duration>(kHorizon, std::chrono::microseconds(clock_.BaselineUs()));
+    while (queued_count_ < kMaxQueued && due_ <= now + horizon) {
+      if (static_cast<size_t>(next_) < count_) {
+        uint64_t count = clock_.CountAt(Micros(due_));
+        if (count <= last_count_) count = last_count_ + 1;
+        last_count_ = count;
+        xcb_present_pixmap(c_, queue_window_, pixmaps_[static_cast<size_t>(next_)], 0, 0, 0, 0, 0,
+                           0, 0, 0, XCB_PRESENT_OPTION_COPY, count, 0, 0, 0, nullptr);
+      }
+      queued_[(queued_head_ + queued_count_) % kMaxQueued] = {due_, next_};
+      ++queued_count_;
+      due_ += period_;
+      next_ = (next_ + 1) % frames_;
+    }
+  }
+
+  // The frames whose time has come have been shown by the server.
+  void Settle(Clock::time_point now) {
+    while (queued_count_ > 0 && queued_[queued_head_].Due <= now) {
+      shown_ = queued_[queued_head_].Frame;
+      queued_head_ = (queued_head_ + 1) % kMaxQueued;
+      --queued_count_;
+    }
+  }
+
+  // Drops what is queued: the icon's own background takes the frame shown last, then the
+  // queue's window goes (which shows it), and stepping goes on from the first frame not shown.
+  void DropQueue(Clock::time_point now) {
+    if (queue_window_ == XCB_WINDOW_NONE) return;
+    Settle(now);
+    if (queued_count_ > 0) {
+      due_ = queued_[queued_head_].Due;
+      next_ = queued_[queued_head_].Frame;
+    }
+    queued_count_ = 0;
+    if (shown_ >= 0 && static_cast<size_t>(shown_) < count_) {
+      xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP, &pixmaps_[shown_]);
+    }
+    xcb_destroy_window(c_, queue_window_);
+    queue_window_ = XCB_WINDOW_NONE;
+    xcb_flush(c_);
   }
 
   xcb_connection_t* c_;
@@ -169,6 +347,8 @@ class FrameStepper {
   bool quit_ = false;
   bool running_ = false;
   xcb_window_t window_ = XCB_WINDOW_NONE;
+  int width_ = 0;
+  int height_ = 0;
   std::array<xcb_pixmap_t, 8> pixmaps_{};
   size_t count_ = 0;
   int frames_ = 1;
@@ -176,6 +356,19 @@ class FrameStepper {
   int shown_ = -1;
   std::chrono::milliseconds period_{150};
   Clock::time_point due_;
+  // Queued with the server.
+  bool present_ = false;
+  DisplayClock clock_;
+  xcb_special_event_t* special_ = nullptr;
+  uint32_t event_id_ = 0;
+  uint32_t ask_serial_ = 0;
+  bool asked_ = false;
+  Clock::time_point asked_at_;
+  xcb_window_t queue_window_ = XCB_WINDOW_NONE;
+  std::array<Queued, kMaxQueued> queued_{};
+  size_t queued_head_ = 0;
+  size_t queued_count_ = 0;
+  uint64_t last_count_ = 0;
 };
 
 enum Atom {
@@ -515,7 +708,7 @@ class XEmbedTray final : public TrayHost, public QAbstractNativeEventFilter {
       const int shown = stepper_.Shown();
       if (shown >= 0) frame_ = shown;
     }
-    if (window_ && manager_) stepper_.SetTarget(window_, pixmaps_);
+    if (window_ && manager_) stepper_.SetTarget(window_, pixmaps_, width_, height_);
     if (!window_ || frame_ >= static_cast<int>(pixmaps_.size())) return;
     xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP,
                                  &pixmaps_[static_cast<size_t>(frame_)]);
