@@ -400,7 +400,14 @@ void TestCanvas::sidewaysScrollsMatchPlainMoves() {
   std::vector<QRgb> out(401 * 120);
   for (int step = 0; step < 1500; ++step) {
     const int op = random.bounded(100);
-    if (op < 45) {
+    if (op < 15) {
+      // The graph's tick: one column left, the uncovered column drawn anew at once.
+      const int c = random.bounded(401);
+      subject.Scroll(area, -1, 0, false);
+      plainScroll(area, -1, 0);
+      subject.CopyRect({380, 0, 381, 120}, source, {c, 0, c + 1, 120});
+      reference.CopyRect({380, 0, 381, 120}, source, {c, 0, c + 1, 120});
+    } else if (op < 45) {
       const int dx = op < 40 ? -1 : (op < 43 ? -3 : 2);
       subject.Scroll(area, dx, 0);
       plainScroll(area, dx, 0);

@@ -384,7 +384,7 @@ QRect Canvas::TakeDirty() {
   return bounds;
 }
 
-void Canvas::Scroll(const CanvasRect& area, int dx, int dy) {
+void Canvas::Scroll(const CanvasRect& area, int dx, int dy, bool keepUncovered) {
   const QRect whole = QRect(area.Left, area.Top, area.Width(), area.Height()) & image_.rect();
   const QRect dest = whole.translated(dx, dy) & whole;
   if (dest.isEmpty()) return;
@@ -392,21 +392,27 @@ void Canvas::Scroll(const CanvasRect& area, int dx, int dy) {
   const DirtyPieces dirty = dirty_;
   if (dy == 0 && (ring_shift_ == 0 || whole == ring_)) {
     // Sideways: the ring turns instead of every row moving. The strip the move uncovers keeps
-    // its pixels, so it is read before the turn and put back after it.
+    // its pixels, so it is read before the turn and put back after it (unless it is to be
+    // drawn anew).
     const int w = whole.width();
     const QRect strip = dx < 0 ? QRect(whole.right() + 1 + dx, whole.top(), -dx, whole.height())
                                : QRect(whole.left(), whole.top(), dx, whole.height());
     ring_ = whole;
-    ring_strip_.resize(static_cast<size_t>(strip.width()) * strip.height());
-    CopyOut(strip, ring_strip_.data());
+    if (keepUncovered) {
+      ring_strip_.resize(static_cast<size_t>(strip.width()) * strip.height());
+      CopyOut(strip, ring_strip_.data());
+    }
     ring_shift_ = ((ring_shift_ - dx) % w + w) % w;
-    uchar* bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
-    for (int y = strip.top(); y <= strip.bottom(); ++y) {
-      QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-      const QRgb* from = ring_strip_.data() + static_cast<size_t>(y - strip.top()) * strip.width();
-      for (int x = strip.left(); x <= strip.right(); ++x) {
-        row[ring_shift_ != 0 ? PhysicalColumn(x) : x] = from[x - strip.left()];
+    if (keepUncovered) {
+      uchar* bits = image_.bits();
+      const qsizetype stride = image_.bytesPerLine();
+      for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+        const QRgb* from =
+            ring_strip_.data() + static_cast<size_t>(y - strip.top()) * strip.width();
+        for (int x = strip.left(); x <= strip.right(); ++x) {
+          row[ring_shift_ != 0 ? PhysicalColumn(x) : x] = from[x - strip.left()];
+        }
       }
     }
   } else {

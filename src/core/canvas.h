@@ -94,8 +94,10 @@ class Canvas {
   // same way (the window system copies it), so only what is drawn afterwards is sent again.
   // The strip the move uncovers keeps its old pixels and is reported as changed. A sideways
   // move of one area, tick after tick, moves no pixels: the area is kept as a ring of columns
-  // that turns, and is laid out plainly again only when something needs it so.
-  void Scroll(const CanvasRect& area, int dx, int dy);
+  // that turns, and is laid out plainly again only when something needs it so. A caller that
+  // draws the whole uncovered strip anew at once says so with `keepUncovered` false: its old
+  // pixels are then not carried over (it holds whatever the move left there).
+  void Scroll(const CanvasRect& area, int dx, int dy, bool keepUncovered = true);
 
   // Runs draw(), which may only draw inside `area`; when the area's pixels come out exactly as
   // they were, nothing of it is reported as changed. For redrawing the same picture again.

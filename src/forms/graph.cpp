@@ -10,9 +10,10 @@ void TMainForm::AdvanceGraph(MemoryKind kind) {
   if (slot < 0 || slot > LastSlot || !PanelImages[slot] || !PanelTimeStrips[slot]) return;
   Canvas& image = PanelImages[slot]->canvas();
 
-  // 1. Scroll plot and time band one column to the left; column 380 keeps its content for now.
-  // The picture on screen scrolls with it, so a tick sends only what it draws below.
-  PanelImages[slot]->Scroll({41, 0, 381, 120}, -1, 0);
+  // 1. Scroll plot and time band one column to the left; column 380 keeps its content for now
+  // (not carried over: step 2 draws all of it anew). The picture on screen scrolls with it, so
+  // a tick sends only what it draws below.
+  PanelImages[slot]->Scroll({41, 0, 381, 120}, -1, 0, false);
   // 2. The next background column, 3. the next time-strip column (20 rows into the band's 19).
   const int c = k.TemplateColumn;
   image.CopyRect({380, 0, 381, 120}, ImageTemplate, {c, 0, c + 1, 120});
