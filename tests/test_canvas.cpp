@@ -458,6 +458,13 @@ void TestCanvas::sidewaysScrollsMatchPlainMoves() {
     const QImage read(reinterpret_cast<const uchar*>(out.data()), 401, 120, 401 * 4,
                       QImage::Format_RGB32);
     if (read != reference.Image()) QFAIL(qPrintable(QStringLiteral("differs after step %1").arg(step)));
+    // One column read out on its own, as a tick's new column is on its way to the screen.
+    const int column = random.bounded(401);
+    subject.CopyOut(QRect(column, 0, 1, 120), out.data());
+    for (int y = 0; y < 120; ++y) {
+      const QRgb want = reinterpret_cast<const QRgb*>(reference.Image().constScanLine(y))[column];
+      if (out[y] != want) QFAIL(qPrintable(QStringLiteral("column %1 differs after step %2").arg(column).arg(step)));
+    }
     const int x = random.bounded(401), y = random.bounded(120);
     QCOMPARE(subject.Pixel(x, y), reference.Pixel(x, y));
   }

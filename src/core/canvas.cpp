@@ -85,6 +85,15 @@ void Canvas::ReadRow(int y, int x0, int x1, QRgb* out) const {
 
 void Canvas::CopyOut(const QRect& area, QRgb* out) const {
   const QRect r = area & image_.rect();
+  if (r.width() == 1) {
+    // A column (every tick's new one, on its way to the screen): as in CopyRect.
+    const int x = r.left();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const bool ringed = ring_shift_ != 0 && ring_.contains(x, y);
+      *out++ = reinterpret_cast<const QRgb*>(image_.constScanLine(y))[ringed ? PhysicalColumn(x) : x];
+    }
+    return;
+  }
   for (int y = r.top(); y <= r.bottom(); ++y) {
     ReadRow(y, r.left(), r.right() + 1, out);
     out += r.width();
@@ -223,6 +232,17 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
     const qsizetype sourceStride = source.image_.bytesPerLine();
     const size_t bytes = static_cast<size_t>(right - left) * sizeof(QRgb);
     const bool upward = &source == this && oy < 0;
+    if (right - left == 1 && &source != this) {
+      // A column (every tick's feed): plain loads and stores, which the processor overlaps,
+      // where a call per pixel would wait for each row's cache line in turn.
+      for (int row = top; row < bottom; ++row) {
+        const int at = ring_shift_ != 0 && ring_.contains(left, row) ? PhysicalColumn(left) : left;
+        reinterpret_cast<QRgb*>(destBits + row * destStride)[at] =
+            reinterpret_cast<const QRgb*>(sourceBits + (row + oy) * sourceStride)[left + ox];
+      }
+      MarkDirty(QRect(left, top, 1, bottom - top));
+      return;
+    }
     for (int k = 0; k < bottom - top; ++k) {
       const int row = upward ? bottom - 1 - k : top + k;
       const int at = ring_shift_ != 0 && ring_.contains(left, row) ? PhysicalColumn(left) : left;
