@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "core/canvas.h"
 #include "core/color.h"
@@ -141,6 +142,8 @@ class TMainForm : public QWidget {
   int PageFree = 0;
   int VirtualTotal = 0;
   int VirtualFree = 0;
+  // The used amounts the tray hint was last made from.
+  std::optional<std::array<int, 3>> HintAmounts;
   int PhysCaptionLeft = 0;
   int PageCaptionLeft = 0;
   int VirtualCaptionLeft = 0;

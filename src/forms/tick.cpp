@@ -15,9 +15,14 @@ void TMainForm::TimerScrollTimer() {
     TakeLiveSample();
     UpdateMaxima();
   }
-  // 3. The tray hint, for all three kinds whether shown or not.
-  TrayIcon_->SetHint(TrayHintText(UsedAmount(PhysTotal, PhysFree), UsedAmount(PageTotal, PageFree),
-                                  UsedAmount(VirtualTotal, VirtualFree)));
+  // 3. The tray hint, for all three kinds whether shown or not; its text is made only when a
+  // figure in it changed.
+  const std::array<int, 3> used = {UsedAmount(PhysTotal, PhysFree), UsedAmount(PageTotal, PageFree),
+                                   UsedAmount(VirtualTotal, VirtualFree)};
+  if (used != HintAmounts) {
+    TrayIcon_->SetHint(TrayHintText(used[0], used[1], used[2]));
+    HintAmounts = used;
+  }
   // 4. The record line.
   if (Recording) AppendRecordLine();
   // 5. The panels, in the fixed order physical, page file, virtual.
