@@ -2,7 +2,9 @@
 // One step of the tray animation under a real X server with a tray host (bench/tray.sh starts
 // both): our X tray icon against Qt's QSystemTrayIcon, docked in the same tray. Per step: the
 // wall time until the X server has done the step (a round trip after it), the CPU time of this
-// process (every thread, Qt's X reader included), and the X requests sent.
+// process (every thread, Qt's X reader included), and the X requests sent. Then the animation
+// as the program runs it, started once and left to itself: the CPU time of this process per
+// 150 ms frame while the X server shows the queued frames.
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include "core/skin.h"
@@ -59,6 +62,18 @@ Result Measure(xcb_connection_t* c, TrayHost& tray, int steps) {
   return {wall[wall.size() / 2], cpu / steps, requests / steps};
 }
 
+// The window's thread sleeps meanwhile, as the program's does between ticks.
+double AnimationCpuPerFrame(TrayHost& tray, int seconds) {
+  if (!tray.StartFrames(0, 150)) return -1;
+  // The display's rate is learnt along the first frames, then the frames are queued.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const double cpu0 = CpuMicroseconds();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const double cpu = CpuMicroseconds() - cpu0;
+  tray.StopFrames();
+  return cpu / (seconds * 1000.0 / 150.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,5 +110,8 @@ int main(int argc, char** argv) {
   std::printf("tray step qt: median %.1f us wall, %.1f us cpu, %.2f X requests\n", b.medianWallUs,
               b.cpuUsPerStep, b.requestsPerStep);
   std::printf("tray step cpu ratio qt/xembed: %.1f\n", b.cpuUsPerStep / a.cpuUsPerStep);
+  const int seconds = 20;
+  std::printf("tray animation xembed: %.1f us cpu per frame (150 ms frames, %d s)\n",
+              AnimationCpuPerFrame(*ours, seconds), seconds);
   return 0;
 }

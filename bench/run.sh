@@ -48,6 +48,7 @@ echo "| record file size | $bytes bytes per sample | sar 1.7-4.3 KB, atop 7-8 KB
 echo "| playback reader | $rate lines/s | >= 2 M/s |"
 echo "| tray animation step, our X tray icon | $(tray xembed) | 1-2 X requests, no painting |"
 echo "| the same step through Qt's QSystemTrayIcon | $(tray qt) | |"
+echo "| tray animation running by itself (frames queued with the X server), per 150 ms frame | $(sed -n 's/^tray animation xembed: \([0-9.]*\) us cpu per frame.*/\1 us CPU, all threads/p' "$logs/bench_tray.txt") | |"
 echo
 echo "Heap per tick: $heap"
 echo
