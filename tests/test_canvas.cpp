@@ -405,7 +405,9 @@ void TestCanvas::sidewaysScrollsMatchPlainMoves() {
       const int c = random.bounded(401);
       subject.Scroll(area, -1, 0, false);
       plainScroll(area, -1, 0);
-      subject.CopyRect({380, 0, 381, 120}, source, {c, 0, c + 1, 120});
+      std::vector<QRgb> fed(120);
+      source.CopyOut(QRect(c, 0, 1, 120), fed.data());
+      subject.FeedColumn(380, 0, fed.data(), 120);
       reference.CopyRect({380, 0, 381, 120}, source, {c, 0, c + 1, 120});
     } else if (op < 45) {
       const int dx = op < 40 ? -1 : (op < 43 ? -3 : 2);

@@ -198,6 +198,20 @@ void Canvas::LineTo(int x, int y) {
   MarkDirty(QRect(QPoint(minX, minY), QPoint(maxX, maxY)));
 }
 
+void Canvas::FeedColumn(int x, int top, const QRgb* pixels, int count) {
+  if (x < 0 || x >= Width() || image_.isNull()) return;
+  const int first = std::max(top, 0);
+  const int end = std::min(top + count, Height());
+  if (first >= end) return;
+  uchar* bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  for (int row = first; row < end; ++row) {
+    const int at = ring_shift_ != 0 && ring_.contains(x, row) ? PhysicalColumn(x) : x;
+    reinterpret_cast<QRgb*>(bits + row * stride)[at] = pixels[row - top];
+  }
+  MarkDirty(QRect(x, first, 1, end - first));
+}
+
 void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const CanvasRect& sourceRect) {
   const int dw = dest.Width();
   const int dh = dest.Height();

@@ -77,6 +77,10 @@ class Canvas {
   // Copies source's rectangle onto dest, stretching by nearest rows and columns when the sizes
   // differ. Source may be this canvas: the copy behaves as if all of it were read first.
   void CopyRect(const CanvasRect& dest, const Canvas& source, const CanvasRect& sourceRect);
+  // Puts `count` pixels top to bottom into column x from row `top` on, clipped to the canvas:
+  // what a one-column CopyRect does, from a column the caller keeps contiguous (a column read
+  // from a picture row by row touches a cache line per pixel).
+  void FeedColumn(int x, int top, const QRgb* pixels, int count);
 
   // Opaque text with its top-left corner at (x, y); the pen moves to (x + TextWidth, y).
   // A stretch below 100 draws the font that many per cent as wide.

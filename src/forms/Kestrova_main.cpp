@@ -116,6 +116,10 @@ void TMainForm::BuildControls() {
   connect(SpeedButtonClose, &QAbstractButton::clicked, this, &TMainForm::SpeedButtonCloseClick);
 
   ImageTemplate = Canvas(DrawGraphTemplate());
+  TemplateColumns.resize(static_cast<size_t>(ImageTemplate.Width()) * 120);
+  for (int x = 0; x < ImageTemplate.Width(); ++x) {
+    ImageTemplate.CopyOut(QRect(x, 0, 1, 120), TemplateColumns.data() + static_cast<size_t>(x) * 120);
+  }
   ImageListRec = ::DrawRecordStateIcons();
   ImageList1 = TrayFrameIcons();
 

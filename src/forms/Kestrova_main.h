@@ -22,6 +22,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/canvas.h"
 #include "core/color.h"
@@ -65,6 +66,8 @@ class TMainForm : public QWidget {
   SpeedButton* SpeedButtonRoll = nullptr;
   SpeedButton* SpeedButtonClose = nullptr;
   Canvas ImageTemplate;  // the graph background every graph picture is made from (never shown)
+  // ImageTemplate column by column (120 pixels each), for the column every tick feeds in.
+  std::vector<QRgb> TemplateColumns;
   QTimer* TimerScroll = nullptr;
   TrayFrameTimer* TimerTray = nullptr;
   TrayIcon* TrayIcon_ = nullptr;  // "TrayIcon" names the class

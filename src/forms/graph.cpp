@@ -16,7 +16,7 @@ void TMainForm::AdvanceGraph(MemoryKind kind) {
   PanelImages[slot]->Scroll({41, 0, 381, 120}, -1, 0, false);
   // 2. The next background column, 3. the next time-strip column (20 rows into the band's 19).
   const int c = k.TemplateColumn;
-  image.CopyRect({380, 0, 381, 120}, ImageTemplate, {c, 0, c + 1, 120});
+  image.FeedColumn(380, 0, TemplateColumns.data() + static_cast<size_t>(c) * 120, 120);
   const int n = k.StripColumn;
   image.CopyRect({380, 101, 381, 120}, *PanelTimeStrips[slot], {n, 0, n + 1, 20});
   // 4. The scale for this tick's total.
