@@ -149,6 +149,105 @@ void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
   if (click) Q_EMIT Click();
 }
 
+CaptionLabel::CaptionLabel(QWidget* parent) : QLabel(parent) {
+  // Opaque: its pixels are its own, whatever lies under it, so a copy of them alone is right.
+  setAutoFillBackground(true);
+  setMargin(0);
+  setIndent(0);
+}
+
+CaptionLabel::~CaptionLabel() = default;
+
+void CaptionLabel::ShowDirectly() {
+  wants_direct_ = QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool CaptionLabel::AttachDirect() {
+  if (!wants_direct_) return false;
+  QWidget* top = window();
+  if (!top->testAttribute(Qt::WA_WState_Created) || !top->windowHandle() ||
+      devicePixelRatioF() != 1.0 || size().isEmpty()) {
+    direct_.reset();
+    return false;
+  }
+  const WId parent = top->windowHandle()->winId();
+  const QPoint at = mapTo(top, QPoint(0, 0));
+  if (direct_ && direct_->Alive() && direct_->Parent() == parent) return true;
+  direct_ = CreateDirectPicture(parent, at, size());
+  if (!direct_) {
+    wants_direct_ = false;
+    return false;
+  }
+  PutDirect(false);
+  direct_->Place(at, isVisible());
+  direct_->Show(rect());
+  direct_->Flush();
+  return true;
+}
+
+void CaptionLabel::PutDirect(bool send) {
+  if (picture_.size() != size()) picture_ = QImage(size(), QImage::Format_RGB32);
+  // The label paints itself, as it does for Qt's repaint and for a print: the same pixels.
+  drawing_ = true;
+  render(&picture_);
+  drawing_ = false;
+  direct_->Put(reinterpret_cast<const uint32_t*>(picture_.constBits()), rect());
+  direct_->Show(rect());
+  if (send) direct_->Flush();
+}
+
+bool CaptionLabel::SetTextDirectly(const QString& text) {
+  // Hidden, Qt's own setText paints nothing; the copy is drawn anew when shown.
+  if (!isVisible() || !AttachDirect()) return false;
+  // Qt would repaint the label under our window; disabled updates make setText's update() a
+  // no-op, and setting the attribute itself (unlike setUpdatesEnabled) asks for no repaint.
+  const bool disabled = testAttribute(Qt::WA_UpdatesDisabled);
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  setText(text);
+  setAttribute(Qt::WA_UpdatesDisabled, disabled);
+  PutDirect(false);
+  return true;
+}
+
+void CaptionLabel::Refresh() {
+  refresh_queued_ = false;
+  if (!isVisible() || !AttachDirect()) return;
+  // A copy just made holds the label's pixels already; one made before is drawn again.
+  PutDirect(true);
+}
+
+void CaptionLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (drawing_ || !wants_direct_ || refresh_queued_) return;
+  // Qt painted the label (a changed font or palette, the window uncovered or made anew, a
+  // picture of it): once it is done, the copy is drawn from the label again.
+  refresh_queued_ = true;
+  QMetaObject::invokeMethod(this, &CaptionLabel::Refresh, Qt::QueuedConnection);
+}
+
+void CaptionLabel::moveEvent(QMoveEvent* event) {
+  QLabel::moveEvent(event);
+  if (direct_) direct_->Place(mapTo(window(), QPoint(0, 0)), isVisible());
+}
+
+void CaptionLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  // A copy is of one size: Qt paints the label at its new size, and a new copy follows.
+  direct_.reset();
+}
+
+void CaptionLabel::showEvent(QShowEvent* event) {
+  QLabel::showEvent(event);
+  // Hidden, the copy was neither shown nor drawn.
+  if (direct_) direct_->Place(mapTo(window(), QPoint(0, 0)), true);
+  Refresh();
+}
+
+void CaptionLabel::hideEvent(QHideEvent* event) {
+  QLabel::hideEvent(event);
+  if (direct_) direct_->Place(mapTo(window(), QPoint(0, 0)), false);
+}
+
 ShapeControl::ShapeControl(QWidget* parent, Kind kind, QRect geometry)
     : QWidget(parent), kind_(kind) {
   setGeometry(geometry);
@@ -281,7 +380,6 @@ QString CaptionShape(const QString& text) {
 
 void SetCaptionText(QLabel* label, const QString& text, int right) {
   if (label->text() == text) return;
-  label->setText(text);
   // Caption labels have no frame, margin or indent, so their size is the text's advance. All
   // captions share one font, so its metrics are made once and again only when it changes;
   // every tick rewrites the captions.
@@ -327,6 +425,14 @@ void SetCaptionText(QLabel* label, const QString& text, int right) {
     }
     height = QFontMetrics(font).height();
   }
+  const QSize size(width + 1, height);
+  // Mostly only the figures change, and the label keeps its size and font: then shown from a
+  // copy of its own where there is one, past Qt's repaint.
+  auto* caption = qobject_cast<CaptionLabel*>(label);
+  if (caption && size == label->size() && font == label->font() && caption->SetTextDirectly(text)) {
+    return;
+  }
+  label->setText(text);
   if (font != label->font()) label->setFont(font);
-  label->resize(width + 1, height);
+  label->resize(size);
 }
