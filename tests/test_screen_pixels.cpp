@@ -51,6 +51,10 @@ QString ScreenDiffers(TMainForm& form) {
           .arg(slot)
           .arg(label->text());
     }
+    // Measured once for figures of one shape, still as wide as its text tick after tick.
+    if (label->width() != QFontMetrics(label->font()).horizontalAdvance(label->text()) + 1) {
+      return QStringLiteral("caption %1 (\"%2\") is %3 wide").arg(slot).arg(label->text()).arg(label->width());
+    }
   }
   if (shot.copy(form.rect()) != painted) {
     for (int y = 0; y < painted.height(); ++y) {

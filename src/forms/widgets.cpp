@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 
 ImageControl::ImageControl(QWidget* parent, int width, int height)
@@ -178,6 +179,7 @@ bool CaptionLabel::AttachDirect() {
     wants_direct_ = false;
     return false;
   }
+  copy_holds_sent_ = false;  // a new copy holds nothing yet
   PutDirect(false);
   direct_->Place(at, isVisible());
   direct_->Show(rect());
@@ -186,19 +188,63 @@ bool CaptionLabel::AttachDirect() {
 }
 
 void CaptionLabel::PutDirect(bool send) {
+  const int w = width();
+  const int h = height();
   if (picture_.size() != size()) picture_ = QImage(size(), QImage::Format_RGB32);
   // The label paints itself, as it does for Qt's repaint and for a print: the same pixels.
   drawing_ = true;
   render(&picture_);
   drawing_ = false;
-  direct_->Put(reinterpret_cast<const uint32_t*>(picture_.constBits()), rect());
-  direct_->Show(rect());
+  // Only the columns that differ from what the copy holds go to the server: new figures are
+  // a few digits here and there, a tenth of the caption.
+  const auto* now = reinterpret_cast<const uint32_t*>(picture_.constBits());
+  const bool known = copy_holds_sent_ && sent_.size() == picture_.size();
+  columns_.assign(static_cast<size_t>(w), known ? 0 : 1);
+  if (known) {
+    const auto* was = reinterpret_cast<const uint32_t*>(sent_.constBits());
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* a = now + y * w;
+      const uint32_t* b = was + y * w;
+      uint32_t* c = columns_.data();
+      for (int x = 0; x < w; ++x) c[x] |= a[x] ^ b[x];
+    }
+  }
+  band_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  QRect shown;
+  for (int left = 0; left < w;) {
+    if (!columns_[static_cast<size_t>(left)]) {
+      ++left;
+      continue;
+    }
+    // A run of changed columns; gaps of a few columns go along (cheaper than a request).
+    int right = left + 1;
+    for (int gap = 0; right < w && gap < 4; ++right) {
+      gap = columns_[static_cast<size_t>(right)] ? 0 : gap + 1;
+    }
+    while (!columns_[static_cast<size_t>(right - 1)]) --right;
+    const QRect piece(left, 0, right - left, h);
+    uint32_t* out = band_.data();
+    for (int y = 0; y < h; ++y, out += piece.width()) {
+      std::copy_n(now + y * w + left, piece.width(), out);
+    }
+    direct_->Put(band_.data(), piece);
+    shown |= piece;
+    left = right;
+  }
+  // What the copy holds now; the other picture is drawn over whole next time.
+  std::swap(picture_, sent_);
+  copy_holds_sent_ = true;
+  if (shown.isEmpty()) return;
+  direct_->Show(shown);
   if (send) direct_->Flush();
 }
 
 bool CaptionLabel::SetTextDirectly(const QString& text) {
   // Hidden, Qt's own setText paints nothing; the copy is drawn anew when shown.
-  if (!isVisible() || !AttachDirect()) return false;
+  if (!isVisible()) return false;
+  const QWindow* handle = window()->windowHandle();
+  const bool current = direct_ && handle && direct_->Alive() && direct_->Parent() == handle->winId();
+  if (!current && !AttachDirect()) return false;
   // Qt would repaint the label under our window; disabled updates make setText's update() a
   // no-op, and setting the attribute itself (unlike setUpdatesEnabled) asks for no repaint.
   const bool disabled = testAttribute(Qt::WA_UpdatesDisabled);
@@ -363,7 +409,12 @@ namespace {
 struct CaptionFit {
   QString Shape;  // the text with every digit as 0
   int Room = 0;
-  int Stretch = 0;
+  int Stretch = QFont::AnyStretch;
+  // The size measured for a text of this shape; Exact when any figures give the same advance
+  // in this font, so that it holds for every text of the shape without shaping it again.
+  int Width = 0;
+  int Height = 0;
+  bool Exact = false;
 };
 std::array<CaptionFit, 8> caption_fits;
 int caption_fit_next = 0;
@@ -374,6 +425,50 @@ QString CaptionShape(const QString& text) {
     if (c.isDigit()) c = QLatin1Char('0');
   }
   return shape;
+}
+
+// Whether any digits in place of the zeros of `shape` leave its advance as it is in this font:
+// one advance for every digit, and no kerning of a digit with another or with the characters
+// beside the digits in `shape`. Measured unrounded, so no fraction can add up unseen.
+bool DigitsInterchangeable(const QFontMetricsF& metrics, const QString& shape) {
+  const QChar zero = QLatin1Char('0');
+  auto advance = [&](QChar a, QChar b) { return metrics.horizontalAdvance(QString(a) + b); };
+  QString beside;
+  for (qsizetype i = 0; i < shape.size(); ++i) {
+    if (shape[i] != zero) continue;
+    for (qsizetype j : {i - 1, i + 1}) {
+      if (j >= 0 && j < shape.size() && shape[j] != zero && !beside.contains(shape[j])) {
+        beside += shape[j];
+      }
+    }
+  }
+  const qreal one = metrics.horizontalAdvance(zero);
+  const qreal pair = advance(zero, zero);
+  for (char16_t d = u'0'; d <= u'9'; ++d) {
+    if (metrics.horizontalAdvance(QChar(d)) != one) return false;
+    for (char16_t e = u'0'; e <= u'9'; ++e) {
+      if (advance(QChar(d), QChar(e)) != pair) return false;
+    }
+    for (QChar c : beside) {
+      if (advance(c, QChar(d)) != advance(c, zero) || advance(QChar(d), c) != advance(zero, c)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Sets the measured text, font and size; mostly only the figures change and the label keeps
+// its size and font, and then it is shown from a copy of its own where there is one, past
+// Qt's repaint.
+void ApplyCaption(QLabel* label, const QString& text, const QFont& font, QSize size) {
+  auto* caption = qobject_cast<CaptionLabel*>(label);
+  if (caption && size == label->size() && font == label->font() && caption->SetTextDirectly(text)) {
+    return;
+  }
+  label->setText(text);
+  if (font != label->font()) label->setFont(font);
+  label->resize(size);
 }
 
 }  // namespace
@@ -401,38 +496,40 @@ void SetCaptionText(QLabel* label, const QString& text, int right) {
   for (CaptionFit& fit : caption_fits) {
     if (fit.Room == room && fit.Shape == shape) known = &fit;
   }
-  int width = known ? room + 1 : cachedMetrics.horizontalAdvance(text);
+  // Tick after tick only the figures change: measured once for the shape, where the font
+  // gives every digit one width.
+  if (known && known->Exact) {
+    if (known->Stretch != QFont::AnyStretch) font.setStretch(known->Stretch);
+    ApplyCaption(label, text, font, QSize(known->Width + 1, known->Height));
+    return;
+  }
+  const bool stretchKnown = known && known->Stretch != QFont::AnyStretch;
+  int width = stretchKnown ? room + 1 : cachedMetrics.horizontalAdvance(text);
   int height = cachedMetrics.height();
+  int stretch = QFont::AnyStretch;
   if (width > room && width > 0) {
-    auto widthAt = [&](int stretch) {
-      font.setStretch(stretch);
+    auto widthAt = [&](int s) {
+      font.setStretch(s);
       return QFontMetrics(font).horizontalAdvance(text);
     };
-    int stretch = known ? known->Stretch : std::clamp(100 * room / width, 60, 99);
+    stretch = stretchKnown ? known->Stretch : std::clamp(100 * room / width, 60, 99);
     width = widthAt(stretch);
-    if (!known) {
+    if (!stretchKnown) {
       // Glyph advances are rounded one by one, so the proportional guess can be off either way.
       while (stretch < 99 && widthAt(stretch + 1) <= room) width = widthAt(++stretch);
     }
     while (stretch > 60 && width > room) width = widthAt(--stretch);
     font.setStretch(stretch);
-    if (!known) {
-      known = &caption_fits[caption_fit_next];
-      caption_fit_next = (caption_fit_next + 1) % static_cast<int>(caption_fits.size());
-      *known = {shape, room, stretch};
-    } else {
-      known->Stretch = stretch;
-    }
     height = QFontMetrics(font).height();
   }
-  const QSize size(width + 1, height);
-  // Mostly only the figures change, and the label keeps its size and font: then shown from a
-  // copy of its own where there is one, past Qt's repaint.
-  auto* caption = qobject_cast<CaptionLabel*>(label);
-  if (caption && size == label->size() && font == label->font() && caption->SetTextDirectly(text)) {
-    return;
+  if (!known) {
+    known = &caption_fits[caption_fit_next];
+    caption_fit_next = (caption_fit_next + 1) % static_cast<int>(caption_fits.size());
+    *known = {shape, room};
+    known->Exact = DigitsInterchangeable(QFontMetricsF(font), shape);
   }
-  label->setText(text);
-  if (font != label->font()) label->setFont(font);
-  label->resize(size);
+  known->Stretch = stretch;
+  known->Width = width;
+  known->Height = height;
+  ApplyCaption(label, text, font, QSize(width + 1, height));
 }

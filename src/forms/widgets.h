@@ -108,8 +108,14 @@ class CaptionLabel : public QLabel {
   bool drawing_ = false;
   bool refresh_queued_ = false;
   std::unique_ptr<DirectPicture> direct_;
-  // The label's pixels on their way to the copy; made again only when the label's size changes.
+  // The label's pixels drawn anew and the ones the copy holds; made again only when the label's
+  // size changes.
   QImage picture_;
+  QImage sent_;
+  bool copy_holds_sent_ = false;
+  // Which columns changed, and a changed run's pixels on their way to the copy.
+  std::vector<uint32_t> columns_;
+  std::vector<uint32_t> band_;
 };
 
 // A rectangle or rounded rectangle with a one-pixel outline and an optional fill.
