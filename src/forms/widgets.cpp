@@ -257,9 +257,11 @@ bool CaptionLabel::SetTextDirectly(const QString& text) {
 
 void CaptionLabel::Refresh() {
   refresh_queued_ = false;
-  if (!isVisible() || !AttachDirect()) return;
+  if (!isVisible()) return;
+  const DirectPicture* before = direct_.get();
+  if (!AttachDirect()) return;
   // A copy just made holds the label's pixels already; one made before is drawn again.
-  PutDirect(true);
+  if (direct_.get() == before) PutDirect(true);
 }
 
 void CaptionLabel::paintEvent(QPaintEvent* event) {
@@ -407,7 +409,7 @@ namespace {
 // their digits, which have one width in the fonts desktops use, so a fit found once holds
 // tick after tick and costs one measurement instead of a search.
 struct CaptionFit {
-  QString Shape;  // the text with every digit as 0
+  QString Shape;  // the text with every digit 0-9 as 0 (the figures are written with these)
   int Room = 0;
   int Stretch = QFont::AnyStretch;
   // The size measured for a text of this shape; Exact when any figures give the same advance
@@ -422,7 +424,7 @@ int caption_fit_next = 0;
 QString CaptionShape(const QString& text) {
   QString shape = text;
   for (QChar& c : shape) {
-    if (c.isDigit()) c = QLatin1Char('0');
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) c = QLatin1Char('0');
   }
   return shape;
 }
