@@ -429,32 +429,55 @@ QString CaptionShape(const QString& text) {
   return shape;
 }
 
-// Whether any digits in place of the zeros of `shape` leave its advance as it is in this font:
-// one advance for every digit, and no kerning of a digit with another or with the characters
-// beside the digits in `shape`. Measured unrounded, so no fraction can add up unseen.
-bool DigitsInterchangeable(const QFontMetricsF& metrics, const QString& shape) {
+// What one font (at one stretch) tells about its digits: whether every digit has one advance
+// and none is kerned with another, and which characters were found to be kerned with no digit
+// (Fine) or with some (Kerned). Learnt once per font and character, unrounded, so no fraction
+// can add up unseen: a check costs a hundred small measurements, a tick none.
+struct DigitFacts {
+  int Stretch = -1;
+  bool Uniform = false;
+  QString Fine;
+  QString Kerned;
+};
+std::array<DigitFacts, 4> digit_facts;
+int digit_facts_next = 0;
+
+// Whether any digits in place of the zeros of `shape` leave its advance as it is in `font`.
+bool DigitsInterchangeable(const QFont& font, const QString& shape) {
   const QChar zero = QLatin1Char('0');
+  const QFontMetricsF metrics(font);
   auto advance = [&](QChar a, QChar b) { return metrics.horizontalAdvance(QString(a) + b); };
-  QString beside;
-  for (qsizetype i = 0; i < shape.size(); ++i) {
-    if (shape[i] != zero) continue;
-    for (qsizetype j : {i - 1, i + 1}) {
-      if (j >= 0 && j < shape.size() && shape[j] != zero && !beside.contains(shape[j])) {
-        beside += shape[j];
+  DigitFacts* facts = nullptr;
+  for (DigitFacts& f : digit_facts) {
+    if (f.Stretch == font.stretch()) facts = &f;
+  }
+  if (!facts) {
+    facts = &digit_facts[digit_facts_next];
+    digit_facts_next = (digit_facts_next + 1) % static_cast<int>(digit_facts.size());
+    *facts = {font.stretch(), true, {}, {}};
+    const qreal one = metrics.horizontalAdvance(zero);
+    const qreal pair = advance(zero, zero);
+    for (char16_t d = u'0'; d <= u'9' && facts->Uniform; ++d) {
+      facts->Uniform = metrics.horizontalAdvance(QChar(d)) == one;
+      for (char16_t e = u'0'; e <= u'9' && facts->Uniform; ++e) {
+        facts->Uniform = advance(QChar(d), QChar(e)) == pair;
       }
     }
   }
-  const qreal one = metrics.horizontalAdvance(zero);
-  const qreal pair = advance(zero, zero);
-  for (char16_t d = u'0'; d <= u'9'; ++d) {
-    if (metrics.horizontalAdvance(QChar(d)) != one) return false;
-    for (char16_t e = u'0'; e <= u'9'; ++e) {
-      if (advance(QChar(d), QChar(e)) != pair) return false;
-    }
-    for (QChar c : beside) {
-      if (advance(c, QChar(d)) != advance(c, zero) || advance(QChar(d), c) != advance(zero, c)) {
-        return false;
+  if (!facts->Uniform) return false;
+  for (qsizetype i = 0; i < shape.size(); ++i) {
+    if (shape[i] != zero) continue;
+    for (qsizetype j : {i - 1, i + 1}) {
+      if (j < 0 || j >= shape.size() || shape[j] == zero) continue;
+      const QChar c = shape[j];
+      if (facts->Kerned.contains(c)) return false;
+      if (facts->Fine.contains(c)) continue;
+      bool fine = true;
+      for (char16_t d = u'1'; d <= u'9' && fine; ++d) {
+        fine = advance(c, QChar(d)) == advance(c, zero) && advance(QChar(d), c) == advance(zero, c);
       }
+      (fine ? facts->Fine : facts->Kerned) += c;
+      if (!fine) return false;
     }
   }
   return true;
@@ -488,6 +511,7 @@ void SetCaptionText(QLabel* label, const QString& text, int right) {
     cachedFont = font;
     cachedMetrics = QFontMetrics(font);
     caption_fits = {};
+    digit_facts = {};
   }
   // Today's fonts are wider than the ones the window was laid out for, and today's memory
   // sizes have more digits: a caption that would run past its panel's frame is set narrower,
@@ -528,7 +552,7 @@ void SetCaptionText(QLabel* label, const QString& text, int right) {
     known = &caption_fits[caption_fit_next];
     caption_fit_next = (caption_fit_next + 1) % static_cast<int>(caption_fits.size());
     *known = {shape, room};
-    known->Exact = DigitsInterchangeable(QFontMetricsF(font), shape);
+    known->Exact = DigitsInterchangeable(font, shape);
   }
   known->Stretch = stretch;
   known->Width = width;
