@@ -506,7 +506,10 @@ void SetCaptionText(QLabel* label, const QString& text, int right) {
   static QFont cachedFont;
   static QFontMetrics cachedMetrics{QFont()};
   QFont font = label->font();
-  if (font.stretch() != QFont::AnyStretch) font.setStretch(QFont::AnyStretch);
+  // Set also where it is already plain: a label narrowed once has stretch among its font's set
+  // properties, one never narrowed has not, and the fonts would not compare alike (each caption
+  // in turn would clear what was learnt for the other).
+  font.setStretch(QFont::AnyStretch);
   if (!(font == cachedFont) || font.resolveMask() != cachedFont.resolveMask()) {
     cachedFont = font;
     cachedMetrics = QFontMetrics(font);
