@@ -3,6 +3,8 @@
 // run in a row before the window repaints (as the right-button burst does), and after a panel
 // moved up, after another window covered them, after stay-on-top was switched and after the
 // window was hidden while they scrolled, every pixel of each graph on screen, read back from the server, equals its canvas.
+// The captions, whose figures change with every tick, are on screen what Qt paints for them
+// (and so is the rest of the window), while a tick that changes only figures has Qt paint none.
 // Runs the real xcb platform on an Xvfb of its own.
 #include <QScreen>
 #include <QTemporaryFile>
@@ -36,8 +38,49 @@ QString ScreenDiffers(TMainForm& form) {
       }
     }
   }
+  // The captions on screen are what Qt paints for them (the label's own picture of itself),
+  // and so is all of the window around them.
+  const QImage painted = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int slot = 0; slot <= form.LastSlot; ++slot) {
+    QLabel* label = form.PanelLabels[slot];
+    const QImage onScreen = shot.copy(label->geometry());
+    const QImage own = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (onScreen != own || painted.copy(label->geometry()) != own) {
+      return QStringLiteral("caption %1 (\"%2\") on screen or in the window's picture is not the "
+                            "label's own picture")
+          .arg(slot)
+          .arg(label->text());
+    }
+    // Measured once for figures of one shape, still as wide as its text tick after tick.
+    if (label->width() != QFontMetrics(label->font()).horizontalAdvance(label->text()) + 1) {
+      return QStringLiteral("caption %1 (\"%2\") is %3 wide").arg(slot).arg(label->text()).arg(label->width());
+    }
+  }
+  if (shot.copy(form.rect()) != painted) {
+    for (int y = 0; y < painted.height(); ++y) {
+      for (int x = 0; x < painted.width(); ++x) {
+        if (shot.pixel(x, y) != painted.pixel(x, y)) {
+          return QStringLiteral("window pixel %1,%2 is %3 on screen, %4 painted by Qt")
+              .arg(x)
+              .arg(y)
+              .arg(shot.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+              .arg(painted.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        }
+      }
+    }
+  }
   return QString();
 }
+
+// Counts the times Qt sets out to repaint a window (and flush it to the screen).
+class RepaintCounter : public QObject {
+ public:
+  int repaints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) ++repaints;
+    return false;
+  }
+};
 
 void Settle() {
   for (int i = 0; i < 5; ++i) {
@@ -89,6 +132,35 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
   // On X11 the graphs are shown from the server's copy, not through Qt's repaint: the checks
   // above and below are about that copy.
   for (int slot = 0; slot <= form.LastSlot; ++slot) QVERIFY(form.PanelImages[slot]->IsShownDirectly());
+  // So are the captions: a tick that changes only their figures has Qt paint none of them.
+  {
+    fixture.memory.Set(24000, 5000, 4096, 1000);
+    form.TimerScrollTimer();
+    Settle();
+    std::array<QString, 3> before;
+    std::array<QSize, 3> size;
+    for (int slot = 0; slot <= form.LastSlot; ++slot) {
+      auto* caption = qobject_cast<CaptionLabel*>(form.PanelLabels[slot]);
+      QVERIFY(caption && caption->IsShownDirectly());
+      before[slot] = caption->text();
+      size[slot] = caption->size();
+    }
+    RepaintCounter counter;
+    form.installEventFilter(&counter);
+    form.windowHandle()->installEventFilter(&counter);
+    fixture.memory.Set(24000, 5001, 4096, 1001);
+    form.TimerScrollTimer();
+    Settle();
+    form.removeEventFilter(&counter);
+    form.windowHandle()->removeEventFilter(&counter);
+    for (int slot = 0; slot <= form.LastSlot; ++slot) {
+      QVERIFY(form.PanelLabels[slot]->text() != before[slot]);
+      QCOMPARE(form.PanelLabels[slot]->size(), size[slot]);
+    }
+    QCOMPARE(counter.repaints, 0);
+    differs = ScreenDiffers(form);
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
+  }
   // Printing takes a picture of the window through Qt (QWidget::grab): it holds the graphs too.
   {
     const QImage grabbed = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -127,6 +199,14 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
   run(45);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Settle();
+  differs = ScreenDiffers(form);
+  QVERIFY2(differs.isEmpty(), qPrintable(differs));
+  // and ticks go on while it is shown again.
+  for (int i = 0; i < 20; ++i) {
+    run(1);
+    QCoreApplication::processEvents();
+  }
   Settle();
   differs = ScreenDiffers(form);
   QVERIFY2(differs.isEmpty(), qPrintable(differs));

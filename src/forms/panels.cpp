@@ -58,7 +58,8 @@ void TMainForm::CreatePanel() {
   image->show();
   PanelImages[slot] = image;
 
-  QLabel* label = MakeLabel(this, 0, top - 15);
+  auto* label = new CaptionLabel(this);
+  label->move(0, top - 15);
   QFont font = label->font();
   font.setBold(true);
   label->setFont(font);
@@ -67,6 +68,8 @@ void TMainForm::CreatePanel() {
   palette.setColor(QPalette::WindowText, ToQColor(kCaptionText));
   label->setPalette(palette);
   label->adjustSize();
+  // Every tick rewrites its figures: shown from the window system's copy where there is one.
+  label->ShowDirectly();
   label->show();
   PanelLabels[slot] = label;
 

@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 
 ImageControl::ImageControl(QWidget* parent, int width, int height)
@@ -149,6 +150,152 @@ void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
   if (click) Q_EMIT Click();
 }
 
+CaptionLabel::CaptionLabel(QWidget* parent) : QLabel(parent) {
+  // Opaque: its pixels are its own, whatever lies under it, so a copy of them alone is right.
+  setAutoFillBackground(true);
+  setMargin(0);
+  setIndent(0);
+}
+
+CaptionLabel::~CaptionLabel() = default;
+
+void CaptionLabel::ShowDirectly() {
+  wants_direct_ = QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool CaptionLabel::AttachDirect() {
+  if (!wants_direct_) return false;
+  QWidget* top = window();
+  if (!top->testAttribute(Qt::WA_WState_Created) || !top->windowHandle() ||
+      devicePixelRatioF() != 1.0 || size().isEmpty()) {
+    direct_.reset();
+    return false;
+  }
+  const WId parent = top->windowHandle()->winId();
+  const QPoint at = mapTo(top, QPoint(0, 0));
+  if (direct_ && direct_->Alive() && direct_->Parent() == parent) return true;
+  direct_ = CreateDirectPicture(parent, at, size());
+  if (!direct_) {
+    wants_direct_ = false;
+    return false;
+  }
+  copy_holds_sent_ = false;  // a new copy holds nothing yet
+  PutDirect(false);
+  direct_->Place(at, isVisible());
+  direct_->Show(rect());
+  direct_->Flush();
+  return true;
+}
+
+void CaptionLabel::PutDirect(bool send) {
+  const int w = width();
+  const int h = height();
+  if (picture_.size() != size()) picture_ = QImage(size(), QImage::Format_RGB32);
+  // The label paints itself, as it does for Qt's repaint and for a print: the same pixels.
+  drawing_ = true;
+  render(&picture_);
+  drawing_ = false;
+  // Only the columns that differ from what the copy holds go to the server: new figures are
+  // a few digits here and there, a tenth of the caption.
+  const auto* now = reinterpret_cast<const uint32_t*>(picture_.constBits());
+  const bool known = copy_holds_sent_ && sent_.size() == picture_.size();
+  columns_.assign(static_cast<size_t>(w), known ? 0 : 1);
+  if (known) {
+    const auto* was = reinterpret_cast<const uint32_t*>(sent_.constBits());
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* a = now + y * w;
+      const uint32_t* b = was + y * w;
+      uint32_t* c = columns_.data();
+      for (int x = 0; x < w; ++x) c[x] |= a[x] ^ b[x];
+    }
+  }
+  band_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  QRect shown;
+  for (int left = 0; left < w;) {
+    if (!columns_[static_cast<size_t>(left)]) {
+      ++left;
+      continue;
+    }
+    // A run of changed columns; gaps of a few columns go along (cheaper than a request).
+    int right = left + 1;
+    for (int gap = 0; right < w && gap < 4; ++right) {
+      gap = columns_[static_cast<size_t>(right)] ? 0 : gap + 1;
+    }
+    while (!columns_[static_cast<size_t>(right - 1)]) --right;
+    const QRect piece(left, 0, right - left, h);
+    uint32_t* out = band_.data();
+    for (int y = 0; y < h; ++y, out += piece.width()) {
+      std::copy_n(now + y * w + left, piece.width(), out);
+    }
+    direct_->Put(band_.data(), piece);
+    shown |= piece;
+    left = right;
+  }
+  // What the copy holds now; the other picture is drawn over whole next time.
+  std::swap(picture_, sent_);
+  copy_holds_sent_ = true;
+  if (shown.isEmpty()) return;
+  direct_->Show(shown);
+  if (send) direct_->Flush();
+}
+
+bool CaptionLabel::SetTextDirectly(const QString& text) {
+  // Hidden, Qt's own setText paints nothing; the copy is drawn anew when shown.
+  if (!isVisible()) return false;
+  const QWindow* handle = window()->windowHandle();
+  const bool current = direct_ && handle && direct_->Alive() && direct_->Parent() == handle->winId();
+  if (!current && !AttachDirect()) return false;
+  // Qt would repaint the label under our window; disabled updates make setText's update() a
+  // no-op, and setting the attribute itself (unlike setUpdatesEnabled) asks for no repaint.
+  const bool disabled = testAttribute(Qt::WA_UpdatesDisabled);
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  setText(text);
+  setAttribute(Qt::WA_UpdatesDisabled, disabled);
+  PutDirect(false);
+  return true;
+}
+
+void CaptionLabel::Refresh() {
+  refresh_queued_ = false;
+  if (!isVisible()) return;
+  const DirectPicture* before = direct_.get();
+  if (!AttachDirect()) return;
+  // A copy just made holds the label's pixels already; one made before is drawn again.
+  if (direct_.get() == before) PutDirect(true);
+}
+
+void CaptionLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (drawing_ || !wants_direct_ || refresh_queued_) return;
+  // Qt painted the label (a changed font or palette, the window uncovered or made anew, a
+  // picture of it): once it is done, the copy is drawn from the label again.
+  refresh_queued_ = true;
+  QMetaObject::invokeMethod(this, &CaptionLabel::Refresh, Qt::QueuedConnection);
+}
+
+void CaptionLabel::moveEvent(QMoveEvent* event) {
+  QLabel::moveEvent(event);
+  if (direct_) direct_->Place(mapTo(window(), QPoint(0, 0)), isVisible());
+}
+
+void CaptionLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  // A copy is of one size: Qt paints the label at its new size, and a new copy follows.
+  direct_.reset();
+}
+
+void CaptionLabel::showEvent(QShowEvent* event) {
+  QLabel::showEvent(event);
+  // Hidden, the copy was neither shown nor drawn.
+  if (direct_) direct_->Place(mapTo(window(), QPoint(0, 0)), true);
+  Refresh();
+}
+
+void CaptionLabel::hideEvent(QHideEvent* event) {
+  QLabel::hideEvent(event);
+  if (direct_) direct_->Place(mapTo(window(), QPoint(0, 0)), false);
+}
+
 ShapeControl::ShapeControl(QWidget* parent, Kind kind, QRect geometry)
     : QWidget(parent), kind_(kind) {
   setGeometry(geometry);
@@ -262,9 +409,14 @@ namespace {
 // their digits, which have one width in the fonts desktops use, so a fit found once holds
 // tick after tick and costs one measurement instead of a search.
 struct CaptionFit {
-  QString Shape;  // the text with every digit as 0
+  QString Shape;  // the text with every digit 0-9 as 0 (the figures are written with these)
   int Room = 0;
-  int Stretch = 0;
+  int Stretch = QFont::AnyStretch;
+  // The size measured for a text of this shape; Exact when any figures give the same advance
+  // in this font, so that it holds for every text of the shape without shaping it again.
+  int Width = 0;
+  int Height = 0;
+  bool Exact = false;
 };
 std::array<CaptionFit, 8> caption_fits;
 int caption_fit_next = 0;
@@ -272,27 +424,97 @@ int caption_fit_next = 0;
 QString CaptionShape(const QString& text) {
   QString shape = text;
   for (QChar& c : shape) {
-    if (c.isDigit()) c = QLatin1Char('0');
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) c = QLatin1Char('0');
   }
   return shape;
+}
+
+// What one font (at one stretch) tells about its digits: whether every digit has one advance
+// and none is kerned with another, and which characters were found to be kerned with no digit
+// (Fine) or with some (Kerned). Learnt once per font and character, unrounded, so no fraction
+// can add up unseen: a check costs a hundred small measurements, a tick none.
+struct DigitFacts {
+  int Stretch = -1;
+  bool Uniform = false;
+  QString Fine;
+  QString Kerned;
+};
+std::array<DigitFacts, 4> digit_facts;
+int digit_facts_next = 0;
+
+// Whether any digits in place of the zeros of `shape` leave its advance as it is in `font`.
+bool DigitsInterchangeable(const QFont& font, const QString& shape) {
+  const QChar zero = QLatin1Char('0');
+  const QFontMetricsF metrics(font);
+  auto advance = [&](QChar a, QChar b) { return metrics.horizontalAdvance(QString(a) + b); };
+  DigitFacts* facts = nullptr;
+  for (DigitFacts& f : digit_facts) {
+    if (f.Stretch == font.stretch()) facts = &f;
+  }
+  if (!facts) {
+    facts = &digit_facts[digit_facts_next];
+    digit_facts_next = (digit_facts_next + 1) % static_cast<int>(digit_facts.size());
+    *facts = {font.stretch(), true, {}, {}};
+    const qreal one = metrics.horizontalAdvance(zero);
+    const qreal pair = advance(zero, zero);
+    for (char16_t d = u'0'; d <= u'9' && facts->Uniform; ++d) {
+      facts->Uniform = metrics.horizontalAdvance(QChar(d)) == one;
+      for (char16_t e = u'0'; e <= u'9' && facts->Uniform; ++e) {
+        facts->Uniform = advance(QChar(d), QChar(e)) == pair;
+      }
+    }
+  }
+  if (!facts->Uniform) return false;
+  for (qsizetype i = 0; i < shape.size(); ++i) {
+    if (shape[i] != zero) continue;
+    for (qsizetype j : {i - 1, i + 1}) {
+      if (j < 0 || j >= shape.size() || shape[j] == zero) continue;
+      const QChar c = shape[j];
+      if (facts->Kerned.contains(c)) return false;
+      if (facts->Fine.contains(c)) continue;
+      bool fine = true;
+      for (char16_t d = u'1'; d <= u'9' && fine; ++d) {
+        fine = advance(c, QChar(d)) == advance(c, zero) && advance(QChar(d), c) == advance(zero, c);
+      }
+      (fine ? facts->Fine : facts->Kerned) += c;
+      if (!fine) return false;
+    }
+  }
+  return true;
+}
+
+// Sets the measured text, font and size; mostly only the figures change and the label keeps
+// its size and font, and then it is shown from a copy of its own where there is one, past
+// Qt's repaint.
+void ApplyCaption(QLabel* label, const QString& text, const QFont& font, QSize size) {
+  auto* caption = qobject_cast<CaptionLabel*>(label);
+  if (caption && size == label->size() && font == label->font() && caption->SetTextDirectly(text)) {
+    return;
+  }
+  label->setText(text);
+  if (font != label->font()) label->setFont(font);
+  label->resize(size);
 }
 
 }  // namespace
 
 void SetCaptionText(QLabel* label, const QString& text, int right) {
   if (label->text() == text) return;
-  label->setText(text);
   // Caption labels have no frame, margin or indent, so their size is the text's advance. All
   // captions share one font, so its metrics are made once and again only when it changes;
   // every tick rewrites the captions.
   static QFont cachedFont;
   static QFontMetrics cachedMetrics{QFont()};
   QFont font = label->font();
-  if (font.stretch() != QFont::AnyStretch) font.setStretch(QFont::AnyStretch);
+  // Set also where it is already plain: a label narrowed once has stretch among its font's set
+  // properties, one never narrowed has not, and the fonts would not compare alike (each caption
+  // in turn would clear what was learnt for the other).
+  font.setStretch(QFont::AnyStretch);
   if (!(font == cachedFont) || font.resolveMask() != cachedFont.resolveMask()) {
     cachedFont = font;
     cachedMetrics = QFontMetrics(font);
     caption_fits = {};
+    digit_facts = {};
   }
   // Today's fonts are wider than the ones the window was laid out for, and today's memory
   // sizes have more digits: a caption that would run past its panel's frame is set narrower,
@@ -303,30 +525,40 @@ void SetCaptionText(QLabel* label, const QString& text, int right) {
   for (CaptionFit& fit : caption_fits) {
     if (fit.Room == room && fit.Shape == shape) known = &fit;
   }
-  int width = known ? room + 1 : cachedMetrics.horizontalAdvance(text);
+  // Tick after tick only the figures change: measured once for the shape, where the font
+  // gives every digit one width.
+  if (known && known->Exact) {
+    if (known->Stretch != QFont::AnyStretch) font.setStretch(known->Stretch);
+    ApplyCaption(label, text, font, QSize(known->Width + 1, known->Height));
+    return;
+  }
+  const bool stretchKnown = known && known->Stretch != QFont::AnyStretch;
+  int width = stretchKnown ? room + 1 : cachedMetrics.horizontalAdvance(text);
   int height = cachedMetrics.height();
+  int stretch = QFont::AnyStretch;
   if (width > room && width > 0) {
-    auto widthAt = [&](int stretch) {
-      font.setStretch(stretch);
+    auto widthAt = [&](int s) {
+      font.setStretch(s);
       return QFontMetrics(font).horizontalAdvance(text);
     };
-    int stretch = known ? known->Stretch : std::clamp(100 * room / width, 60, 99);
+    stretch = stretchKnown ? known->Stretch : std::clamp(100 * room / width, 60, 99);
     width = widthAt(stretch);
-    if (!known) {
+    if (!stretchKnown) {
       // Glyph advances are rounded one by one, so the proportional guess can be off either way.
       while (stretch < 99 && widthAt(stretch + 1) <= room) width = widthAt(++stretch);
     }
     while (stretch > 60 && width > room) width = widthAt(--stretch);
     font.setStretch(stretch);
-    if (!known) {
-      known = &caption_fits[caption_fit_next];
-      caption_fit_next = (caption_fit_next + 1) % static_cast<int>(caption_fits.size());
-      *known = {shape, room, stretch};
-    } else {
-      known->Stretch = stretch;
-    }
     height = QFontMetrics(font).height();
   }
-  if (font != label->font()) label->setFont(font);
-  label->resize(width + 1, height);
+  if (!known) {
+    known = &caption_fits[caption_fit_next];
+    caption_fit_next = (caption_fit_next + 1) % static_cast<int>(caption_fits.size());
+    *known = {shape, room};
+    known->Exact = DigitsInterchangeable(font, shape);
+  }
+  known->Stretch = stretch;
+  known->Width = width;
+  known->Height = height;
+  ApplyCaption(label, text, font, QSize(width + 1, height));
 }

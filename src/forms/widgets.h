@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
@@ -67,6 +68,54 @@ class ImageControl : public QWidget {
   // A band of a piece's pixels on their way to the server or to Qt's painter (at least one
   // row of the picture).
   static constexpr size_t kBandPixels = 8192;
+  std::vector<uint32_t> band_;
+};
+
+// A panel caption: a label with its own opaque background whose figures every tick rewrites.
+// Through Qt's repaint each new text would cost a paint into the window's buffer, a flush and
+// a round trip to the window system. Where the window system can keep a copy (X11), the label
+// is shown from a copy of its own pixels in a window of ours over it, and a new text of the
+// same size is drawn once, by the label itself, into that copy; Qt paints the label as ever
+// whenever it paints the window (uncovered, made anew, a picture of it for a print), and
+// everywhere else.
+class CaptionLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit CaptionLabel(QWidget* parent);
+  ~CaptionLabel() override;
+  void ShowDirectly();
+  bool IsShownDirectly() const { return direct_ != nullptr; }
+  // Sets the text without Qt's repaint and queues the new pixels for FlushDirectPictures();
+  // false (and nothing done) where the label is not shown from a copy of its own right now.
+  bool SetTextDirectly(const QString& text);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  // Makes the copy (again, after the program's window or the label's size changed), with the
+  // label's pixels in it; false where there is none.
+  bool AttachDirect();
+  // Draws the label as Qt does into the copy; `send` false leaves it queued.
+  void PutDirect(bool send);
+  // After Qt painted the label on screen (under our window): the copy follows.
+  void Refresh();
+
+  bool wants_direct_ = false;
+  bool drawing_ = false;
+  bool refresh_queued_ = false;
+  std::unique_ptr<DirectPicture> direct_;
+  // The label's pixels drawn anew and the ones the copy holds; made again only when the label's
+  // size changes.
+  QImage picture_;
+  QImage sent_;
+  bool copy_holds_sent_ = false;
+  // Which columns changed, and a changed run's pixels on their way to the copy.
+  std::vector<uint32_t> columns_;
   std::vector<uint32_t> band_;
 };
 
