@@ -9,6 +9,42 @@
 #include <algorithm>
 #include <array>
 
+namespace {
+
+enum class DirectCopy { None, Kept, New };
+
+// The copy of a widget's pixels that the X server keeps in the program's window: kept while it
+// still lives in that window, made anew otherwise (first made, or the program's window was made
+// anew and took ours with it; until then Qt's own repaint of the new window shows the widget).
+// None: not now (no window yet, or a scaled (HiDPI) screen, where Qt scales the pixels), or not
+// on this display at all (`wants` cleared: Qt paints the widget from now on).
+DirectCopy KeepDirectCopy(QWidget* widget, std::unique_ptr<DirectPicture>& direct, bool& wants) {
+  if (!wants) return DirectCopy::None;
+  QWidget* top = widget->window();
+  if (!top->testAttribute(Qt::WA_WState_Created) || !top->windowHandle() ||
+      widget->devicePixelRatioF() != 1.0 || widget->size().isEmpty()) {
+    direct.reset();
+    return DirectCopy::None;
+  }
+  const WId parent = top->windowHandle()->winId();
+  if (direct && direct->Alive() && direct->Parent() == parent) return DirectCopy::Kept;
+  direct = CreateDirectPicture(parent, widget->mapTo(top, QPoint(0, 0)), widget->size());
+  if (!direct) {
+    wants = false;
+    return DirectCopy::None;
+  }
+  return DirectCopy::New;
+}
+
+// A new copy, once filled: where the widget is, shown whole if the widget is shown.
+void ShowNewDirectCopy(QWidget* widget, DirectPicture& direct) {
+  direct.Place(widget->mapTo(widget->window(), QPoint(0, 0)), widget->isVisible());
+  direct.Show(widget->rect());
+  direct.Flush();
+}
+
+}  // namespace
+
 ImageControl::ImageControl(QWidget* parent, int width, int height)
     : QWidget(parent),
       canvas_(width, height),
@@ -25,30 +61,12 @@ void ImageControl::ShowDirectly() {
 ImageControl::~ImageControl() = default;
 
 bool ImageControl::AttachDirect() {
-  if (!wants_direct_) return false;
-  QWidget* top = window();
-  // Only once the program's window exists; scaled (a HiDPI screen) Qt scales the pixels.
-  if (!top->testAttribute(Qt::WA_WState_Created) || !top->windowHandle() ||
-      devicePixelRatioF() != 1.0) {
-    direct_.reset();
-    return false;
-  }
-  const WId parent = top->windowHandle()->winId();
-  const QPoint at = mapTo(top, QPoint(0, 0));
-  if (direct_ && direct_->Alive() && direct_->Parent() == parent) return true;
-  // First made, or the program's window was made anew and took ours with it (until then Qt's
-  // own repaint of the new window shows the canvas).
-  direct_ = CreateDirectPicture(parent, at, size());
-  if (!direct_) {
-    wants_direct_ = false;  // not on this display: Qt paints it from now on
-    return false;
-  }
+  const DirectCopy copy = KeepDirectCopy(this, direct_, wants_direct_);
+  if (copy != DirectCopy::New) return copy == DirectCopy::Kept;
   PutDirect(rect());
   (void)canvas_.TakeDirtyPieces();
   direct_pending_ = QRect();
-  direct_->Place(at, isVisible());
-  direct_->Show(rect());
-  direct_->Flush();
+  ShowNewDirectCopy(this, *direct_);
   return true;
 }
 
@@ -164,26 +182,11 @@ void CaptionLabel::ShowDirectly() {
 }
 
 bool CaptionLabel::AttachDirect() {
-  if (!wants_direct_) return false;
-  QWidget* top = window();
-  if (!top->testAttribute(Qt::WA_WState_Created) || !top->windowHandle() ||
-      devicePixelRatioF() != 1.0 || size().isEmpty()) {
-    direct_.reset();
-    return false;
-  }
-  const WId parent = top->windowHandle()->winId();
-  const QPoint at = mapTo(top, QPoint(0, 0));
-  if (direct_ && direct_->Alive() && direct_->Parent() == parent) return true;
-  direct_ = CreateDirectPicture(parent, at, size());
-  if (!direct_) {
-    wants_direct_ = false;
-    return false;
-  }
+  const DirectCopy copy = KeepDirectCopy(this, direct_, wants_direct_);
+  if (copy != DirectCopy::New) return copy == DirectCopy::Kept;
   copy_holds_sent_ = false;  // a new copy holds nothing yet
   PutDirect(false);
-  direct_->Place(at, isVisible());
-  direct_->Show(rect());
-  direct_->Flush();
+  ShowNewDirectCopy(this, *direct_);
   return true;
 }
 
