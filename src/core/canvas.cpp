@@ -246,17 +246,6 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
     const qsizetype sourceStride = source.image_.bytesPerLine();
     const size_t bytes = static_cast<size_t>(right - left) * sizeof(QRgb);
     const bool upward = &source == this && oy < 0;
-    if (right - left == 1 && &source != this) {
-      // A column (every tick's feed): plain loads and stores, which the processor overlaps,
-      // where a call per pixel would wait for each row's cache line in turn.
-      for (int row = top; row < bottom; ++row) {
-        const int at = ring_shift_ != 0 && ring_.contains(left, row) ? PhysicalColumn(left) : left;
-        reinterpret_cast<QRgb*>(destBits + row * destStride)[at] =
-            reinterpret_cast<const QRgb*>(sourceBits + (row + oy) * sourceStride)[left + ox];
-      }
-      MarkDirty(QRect(left, top, 1, bottom - top));
-      return;
-    }
     for (int k = 0; k < bottom - top; ++k) {
       const int row = upward ? bottom - 1 - k : top + k;
       const int at = ring_shift_ != 0 && ring_.contains(left, row) ? PhysicalColumn(left) : left;
