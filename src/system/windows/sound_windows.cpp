@@ -14,6 +14,19 @@ namespace {
 
 const wchar_t* Wide(const QString& text) { return reinterpret_cast<const wchar_t*>(text.utf16()); }
 
+// Whether the user's sound scheme knows this event. PlaySoundW cannot say: with SND_ASYNC it
+// returns before it looks the name up.
+bool IsSoundEvent(const QString& name) {
+  const QString key = QStringLiteral("AppEvents\\Schemes\\Apps\\.Default\\") + name +
+                      QStringLiteral("\\.Current");
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, Wide(key), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(opened);
+  return true;
+}
+
 class WindowsSoundPlayer final : public SoundPlayer {
  public:
   void Play(const QString& nameOrPath) override {
@@ -22,7 +35,7 @@ class WindowsSoundPlayer final : public SoundPlayer {
     const bool usable = !nameOrPath.isEmpty() && !nameOrPath.contains(QChar(0));
     const bool bare = !nameOrPath.contains(QLatin1Char('/')) &&
                       !nameOrPath.contains(QLatin1Char('\\')) && !nameOrPath.contains(QLatin1Char(':'));
-    if (usable && bare &&
+    if (usable && bare && IsSoundEvent(nameOrPath) &&
         PlaySoundW(Wide(nameOrPath), nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT)) {
       last_ = SoundSource::ThemeEvent;
       return;
