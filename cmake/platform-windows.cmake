@@ -77,3 +77,28 @@ if(KESTROVA_TESTS)
   enable_testing()
   add_subdirectory(tests/windows)
 endif()
+
+# kestrova-VERSION-win64.zip (the portable layout: settings and records beside the exe) and the
+# installer kestrova-VERSION-setup.exe, made with NSIS.
+find_program(KESTROVA_MAKENSIS makensis)
+find_program(KESTROVA_ZIP zip)
+set(KESTROVA_PACKAGE_NAME kestrova-${PROJECT_VERSION}-win64)
+set(KESTROVA_STAGE ${CMAKE_BINARY_DIR}/package/${KESTROVA_PACKAGE_NAME})
+add_custom_target(kestrova_package
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/package
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTROVA_STAGE}
+  # No symbols in what users download; the build's own exe keeps them.
+  COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:kestrova> ${KESTROVA_STAGE}/kestrova.exe
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/ReadMe.txt ${CMAKE_BINARY_DIR}/sound.wav
+          ${KESTROVA_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${KESTROVA_STAGE}/LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${CMAKE_BINARY_DIR}/${KESTROVA_PACKAGE_NAME}.zip
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package
+          ${KESTROVA_ZIP} -q -r -X ${CMAKE_BINARY_DIR}/${KESTROVA_PACKAGE_NAME}.zip ${KESTROVA_PACKAGE_NAME}
+  COMMAND ${KESTROVA_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSOURCE=${KESTROVA_STAGE}
+          -DICON=${KESTROVA_WINDOWS_RESOURCES}/kestrova.ico
+          -DOUTFILE=${CMAKE_BINARY_DIR}/kestrova-${PROJECT_VERSION}-setup.exe
+          ${KESTROVA_WINDOWS_RESOURCES}/kestrova.nsi
+  COMMAND ${CMAKE_COMMAND} -E echo
+          "${CMAKE_BINARY_DIR}/${KESTROVA_PACKAGE_NAME}.zip, ${CMAKE_BINARY_DIR}/kestrova-${PROJECT_VERSION}-setup.exe"
+  DEPENDS kestrova kestrova_sound VERBATIM)
