@@ -105,4 +105,5 @@ windows-package: windows-configure
 # The Windows unit tests and the end-to-end test, under Wine (part of `make test` as well).
 windows-test: windows-configure
 	@cmake --build $(WINDOWS_BUILD)
+	@cmake --build $(WINDOWS_BUILD) --target kestrova_package
 	cd $(WINDOWS_BUILD) && ctest $(CTEST_FLAGS)
