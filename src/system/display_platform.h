@@ -27,6 +27,6 @@ DisplayEnvironment CurrentDisplayEnvironment(int argc, char** argv);
 // Call once the application object exists, before any window is made.
 void ChooseWindowPixelFormat();
 
-// False where only the window system moves windows (Wayland): the title strip then hands a
-// drag to it instead of moving the window itself.
+// False where only the window system places and raises windows (native Wayland): a window
+// brought back is then mapped anew rather than raised.
 bool WindowCanPlaceItself();
