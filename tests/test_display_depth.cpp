@@ -80,9 +80,9 @@ void TestDisplayDepth::textsOnA16BitDisplay() {
   // Captions as first shown, and after ticks that rewrote their figures.
   for (int round = 0; round < 2; ++round) {
     for (int slot = 0; slot <= form.LastSlot; ++slot) {
-      const QString differs = Differs(form.PanelLabels[slot], QStringLiteral("caption %1 (\"%2\")")
+      const QString differs = Differs(form.Panels[slot].Caption, QStringLiteral("caption %1 (\"%2\")")
                                                                   .arg(slot)
-                                                                  .arg(form.PanelLabels[slot]->text()));
+                                                                  .arg(form.Panels[slot].Caption->text()));
       QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
     fixture.memory.Set(24000, 5001 + round * 777, 4096, 1001 + round * 333);

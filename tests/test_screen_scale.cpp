@@ -162,7 +162,7 @@ void TestScreenScale::windowMovedBetweenScales() {
   };
   run(30);
   QCOMPARE(form.devicePixelRatioF(), 1.0);
-  for (int slot = 0; slot <= form.LastSlot; ++slot) QVERIFY(form.PanelImages[slot]->IsShownDirectly());
+  for (int slot = 0; slot <= form.LastSlot; ++slot) QVERIFY(form.Panels[slot].Graph->IsShownDirectly());
   QString differs = ScreenDiffers(form);
   QVERIFY2(differs.isEmpty(), qPrintable(differs));
 
@@ -190,7 +190,7 @@ void TestScreenScale::windowMovedBetweenScales() {
   run(25);
   differs = ScreenDiffers(form);
   QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("back at 1x: ") + differs));
-  for (int slot = 0; slot <= form.LastSlot; ++slot) QVERIFY(form.PanelImages[slot]->IsShownDirectly());
+  for (int slot = 0; slot <= form.LastSlot; ++slot) QVERIFY(form.Panels[slot].Graph->IsShownDirectly());
 }
 
 int main(int argc, char** argv) {
