@@ -6,6 +6,9 @@
 
 DisplayEnvironment CurrentDisplayEnvironment(int, char**) { return {}; }
 
+// Windows composes every window in 32 bits whatever the display's depth.
+void ChooseWindowPixelFormat() {}
+
 bool WindowCanPlaceItself() { return true; }
 
 std::unique_ptr<DirectPicture> CreateDirectPicture(WId, QPoint, QSize) { return nullptr; }
