@@ -422,13 +422,17 @@ void TestRecordHeadless::stopEndsEveryWait_data() {
   QTest::addColumn<QString>("obstacle");
   QTest::addColumn<QString>("message");  // what the recorder says about it
   QTest::addColumn<int>("exitCode");
-  QTest::addColumn<int>("lines");  // in the output file at the end
+  QTest::addColumn<int>("lines");  // in the output file at the end; -1: at least two
   QTest::newRow("output pipe nobody reads")
       << QStringLiteral("output pipe")
       << QStringLiteral("stopped before any line was written: no program read") << 1 << 0;
   QTest::newRow("standard output that takes nothing")
       << QStringLiteral("stdout")
       << QStringLiteral("stopped while writing a message to the standard output") << 0 << 1;
+  // A FUSE file system whose server is stopped: the write waits in the kernel, where no signal
+  // handler runs; the line under way is lost.
+  QTest::newRow("file system that does not answer")
+      << QStringLiteral("file system") << QStringLiteral("stopped while writing to ") << 1 << -1;
 }
 
 void TestRecordHeadless::stopEndsEveryWait() {
@@ -440,19 +444,42 @@ void TestRecordHeadless::stopEndsEveryWait() {
   QString output = work.filePath(QStringLiteral("r.dat"));
   QProcess process;
   int holder = -1;
+  QProcess server;  // the file system's
+  const QString mount = work.filePath(QStringLiteral("mount"));
+  const auto unmount = qScopeGuard([&] {
+    if (server.state() == QProcess::NotRunning) return;
+    ::kill(static_cast<pid_t>(server.processId()), SIGCONT);
+    QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), mount});
+    server.waitForFinished(10000);
+  });
   if (obstacle == QLatin1String("output pipe")) {
     output = work.filePath(QStringLiteral("pipe"));
     QCOMPARE(mkfifo(QFile::encodeName(output).constData(), 0600), 0);
-  } else {
+  } else if (obstacle == QLatin1String("stdout")) {
     const QString pipe = work.filePath(QStringLiteral("stdout"));
     holder = HeldPipe(pipe, true);
     QVERIFY(holder >= 0);
     process.setStandardOutputFile(pipe);
+  } else {
+    if (QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
+      QSKIP("needs bindfs (scripts/install-deps test)");
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("source")));
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("mount")));
+    server.start(QStringLiteral("bindfs"), {QStringLiteral("-f"), work.filePath(QStringLiteral("source")), mount});
+    QVERIFY(server.waitForStarted());
+    if (!WaitFor([&] { return QString::fromLatin1(ReadAll(QStringLiteral("/proc/self/mounts"))).contains(mount); }, 10000))
+      QSKIP("cannot mount a FUSE file system here");
+    output = mount + QStringLiteral("/r.dat");
   }
-  process.start(kBinary, {QStringLiteral("-i"), QStringLiteral("60000"), QStringLiteral("-o"),
-                          output, QStringLiteral("--meminfo"), meminfo_});
+  const bool stalls = obstacle == QLatin1String("file system");
+  process.start(kBinary, {QStringLiteral("-i"), QString::fromLatin1(stalls ? "200" : "60000"),
+                          QStringLiteral("-o"), output, QStringLiteral("--meminfo"), meminfo_});
   QVERIFY(process.waitForStarted());
-  // Held: waiting for a reader, or in the message about the first line.
+  if (stalls) {
+    QVERIFY(WaitFor([&] { return QFileInfo(output).size() >= 2 * 41; }, 10000));
+    ::kill(static_cast<pid_t>(server.processId()), SIGSTOP);
+  }
+  // Held: waiting for a reader, in the message about the first line, or in a write.
   QTest::qWait(1500);
   QCOMPARE(process.state(), QProcess::Running);
   QElapsedTimer timer;
@@ -461,6 +488,7 @@ void TestRecordHeadless::stopEndsEveryWait() {
   const bool finished = process.waitForFinished(5000);
   const qint64 took = timer.elapsed();
   if (holder >= 0) ::close(holder);
+  if (stalls) ::kill(static_cast<pid_t>(server.processId()), SIGCONT);
   QVERIFY(finished);
   QVERIFY2(took < 1000, qPrintable(QString::number(took)));
   QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -469,8 +497,16 @@ void TestRecordHeadless::stopEndsEveryWait() {
   QVERIFY2(err.contains(message), qPrintable(err));
   if (obstacle != QLatin1String("output pipe")) {
     QString problem;
-    QCOMPARE(WholeLines(ReadAll(output), &problem).size(), lines);
+    const qsizetype whole = WholeLines(ReadAll(output), &problem).size();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    if (lines >= 0)
+      QCOMPARE(whole, lines);
+    else
+      QVERIFY2(whole >= 2, qPrintable(QString::number(whole)));
+  }
+  if (stalls) {
+    QVERIFY2(err.contains(output + QLatin1String(", which has not answered for")), qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String("1 of ")), qPrintable(err));
   }
 }
 

@@ -6,8 +6,12 @@
 #include <QLocale>
 #include <QMap>
 #include <QSet>
-#include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "record/record_name.h"
 
 namespace {
 
@@ -86,6 +90,8 @@ Format Compile(const QLocale& locale) {
   for (const char byte : format.Pattern) {
     if (byte == 0) Fail(QStringLiteral("%1: a NUL in \"%2\"").arg(locale.name(), pattern));
   }
+  if (size_t(format.Pattern.size()) >= kRecordPatternSize)
+    Fail(QStringLiteral("%1: \"%2\" is longer than the table holds").arg(locale.name(), pattern));
   return format;
 }
 
@@ -217,11 +223,16 @@ int main(int argc, char** argv) {
   for (auto it = names.cbegin(); it != names.cend(); ++it) sorted << it.key().toLatin1();
   std::sort(sorted.begin(), sorted.end(),
             [](const QByteArray& a, const QByteArray& b) { return std::strcmp(a, b) < 0; });
+  for (const QByteArray& name : sorted) {
+    if (size_t(name.size()) >= kRecordLocaleNameSize)
+      Fail(QStringLiteral("the locale name %1 is longer than the table holds")
+               .arg(QString::fromLatin1(name)));
+  }
   for (const QByteArray& name : sorted)
     out += "    {\"" + name + "\", " +
            QByteArray::number(names.value(QString::fromLatin1(name))) + "},\n";
   out += "};\nconst size_t kRecordLocaleNameCount = " + QByteArray::number(sorted.size()) +
-         ";\n\nconst char* const kRecordScriptCodes[] = {\n";
+         ";\n\nconst char kRecordScriptCodes[][5] = {\n";
   for (const QString& code : scripts) out += "    \"" + code.toLatin1() + "\",\n";
   out += "};\nconst size_t kRecordScriptCodeCount = " + QByteArray::number(scripts.size()) + ";\n";
 

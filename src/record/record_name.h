@@ -9,10 +9,16 @@
 #include <stdint.h>
 #include <time.h>
 
+// The tables hold their texts in place rather than through pointers: a static position-
+// independent program relocates every pointer at its start, which would make every page of the
+// tables resident for as long as the recorder runs.
+inline constexpr size_t kRecordPatternSize = 16;
+inline constexpr size_t kRecordLocaleNameSize = 14;
+
 // One locale's short date. Fields are single bytes below 0x10 in Pattern (see RecordDateField);
 // every other byte is text, in UTF-8, written as it stands.
 struct RecordDateFormat {
-  const char* Pattern;
+  char Pattern[kRecordPatternSize];
   uint32_t ZeroDigit;                // the locale's digit zero; the others follow it
   const char* const* ShortMonths;    // 12 names when the pattern has MMM, else null
   const char* const* LongMonths;     // 12 names when the pattern has MMMM, else null
@@ -32,7 +38,7 @@ enum RecordDateField : char {
 // A locale name as Qt reads it ("de", "de_CH", "sr_Latn", "sr_Latn_ME"), and its format. Names
 // whose format is the one their shorter name gives are left out.
 struct RecordLocaleName {
-  const char* Name;
+  char Name[kRecordLocaleNameSize];
   uint16_t Format;
 };
 
@@ -40,7 +46,7 @@ struct RecordLocaleName {
 extern const RecordDateFormat kRecordDateFormats[];
 extern const RecordLocaleName kRecordLocaleNames[];  // sorted by strcmp
 extern const size_t kRecordLocaleNameCount;
-extern const char* const kRecordScriptCodes[];  // every script code Qt knows, sorted
+extern const char kRecordScriptCodes[][5];  // every script code Qt knows, sorted
 extern const size_t kRecordScriptCodeCount;
 
 // The format of a locale name as found in LC_ALL, LC_TIME or LANG ("de_DE.UTF-8",

@@ -314,8 +314,9 @@ const char kRecorderHelpText[] =
     "  -V, --version         show the version and exit\n"
     "\n"
     "Every line is complete on disk as soon as it is written. A line that cannot be written\n"
-    "(a full disk, a file size limit) is reported once and counted; the next sample tries\n"
-    "again.\n"
+    "(a full disk, a file size limit, a pipe nobody reads) is reported once and counted; the\n"
+    "next sample tries again. A stop signal ends the recording within a second, also while\n"
+    "a write does not come back.\n"
     "\n"
     "Exit status: 0 when every sample was written; 1 when the output cannot be written at\n"
     "the start or some lines were lost; 2 for a wrong command line.\n";
