@@ -29,14 +29,11 @@ if(KESTROVA_WINE)
       --prefix=${CMAKE_BINARY_DIR}/wine)
 endif()
 
-# The pure core as on Linux. The record line is appended through the C runtime's POSIX-like
-# calls; the shim opens the file in binary mode, so CR LF is written as such and not doubled.
+# The pure core as on Linux.
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS src/core/*.cpp)
 add_library(kestrova_core STATIC ${CORE_SOURCES})
 target_include_directories(kestrova_core PUBLIC src)
 target_link_libraries(kestrova_core PUBLIC Qt6::Core Qt6::Gui)
-set_property(SOURCE src/core/record_file_line.cpp APPEND PROPERTY COMPILE_OPTIONS
-  -include ${CMAKE_SOURCE_DIR}/src/system/windows/posix_file_windows.h)
 
 file(GLOB SYSTEM_SOURCES CONFIGURE_DEPENDS src/system/*.cpp src/system/windows/*.cpp
      src/system/windows/*.h)

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "core/record_file_line.h"
+#include "system/record_append.h"
 #include "system/drives.h"
 #include "system/locations.h"
 #include "system/memory_status.h"
