@@ -118,8 +118,8 @@ void ImageControl::Flush(bool send) {
   for (const QRect& piece : canvas_.TakeDirtyPieces()) update(piece);
 }
 
-void ImageControl::Scroll(const CanvasRect& area, int dx, int dy, bool keepUncovered) {
-  canvas_.Scroll(area, dx, dy, keepUncovered);
+void ImageControl::Scroll(const CanvasRect& area, int dx, int dy) {
+  canvas_.Scroll(area, dx, dy);
   const QRect moved(area.Left, area.Top, area.Width(), area.Height());
   if (direct_) {
     // A copy that turns out stale at the flush is made anew from the whole canvas.

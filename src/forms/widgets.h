@@ -26,8 +26,7 @@ class ImageControl : public QWidget {
   void Flush(bool send = true);
   // Scrolls the canvas inside `area` by (dx, dy) and the picture on screen with it: the
   // window system copies what it already shows, so only what is drawn afterwards is sent.
-  // `keepUncovered` as for Canvas::Scroll.
-  void Scroll(const CanvasRect& area, int dx, int dy, bool keepUncovered = true);
+  void Scroll(const CanvasRect& area, int dx, int dy);
   // For a picture that changes every tick: where the window system can keep a copy of it
   // (X11), it is shown from that copy in a window of its own, past Qt's repaint. Elsewhere,
   // or until the program's window exists, Qt paints it like any other widget.
