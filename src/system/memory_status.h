@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/meminfo.h"
+#include "common/memory_bytes.h"
 
 class MemoryStatus {
  public:
