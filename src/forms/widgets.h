@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The small controls the skinned forms are built from: a picture with a canvas, a shape, a flat
-// picture button. Each reports its mouse events the way the handlers expect them.
+// The small controls the skinned forms are built from: a picture with a canvas, a panel caption
+// that the tick rewrites, a shape, a flat picture button. Each reports its mouse events the way
+// the handlers expect them. The picture and the caption are shown from the window system's copy
+// where it keeps one (X11), past Qt's repaint.
 #pragma once
 
 #include <QAbstractButton>
