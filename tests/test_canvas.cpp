@@ -403,7 +403,7 @@ void TestCanvas::sidewaysScrollsMatchPlainMoves() {
     if (op < 15) {
       // The graph's tick: one column left, the uncovered column drawn anew at once.
       const int c = random.bounded(401);
-      subject.Scroll(area, -1, 0, false);
+      subject.Scroll(area, -1, 0);
       plainScroll(area, -1, 0);
       std::vector<QRgb> fed(120);
       source.CopyOut(QRect(c, 0, 1, 120), fed.data());
@@ -422,7 +422,7 @@ void TestCanvas::sidewaysScrollsMatchPlainMoves() {
       subject.CopyRect(d, source, s);
       reference.CopyRect(d, source, s);
     } else if (op < 68) {
-      // A stretched copy anywhere, also across the ring's turning point.
+      // A stretched copy anywhere, also across the scrolled area's edge.
       const int l = random.bounded(0, 390), t = random.bounded(0, 110);
       const CanvasRect d{l, t, l + int(random.bounded(1, 120)), t + int(random.bounded(1, 30))};
       const CanvasRect s{l / 2, t, l / 2 + int(random.bounded(1, 80)), t + int(random.bounded(1, 40))};
@@ -454,7 +454,7 @@ void TestCanvas::sidewaysScrollsMatchPlainMoves() {
       subject.Scroll(other, -1, 0);
       plainScroll(other, -1, 0);
     } else {
-      QCOMPARE(subject.Image(), reference.Image());  // lays the ring out plainly
+      QCOMPARE(subject.Image(), reference.Image());
     }
     subject.CopyOut(QRect(0, 0, 401, 120), out.data());
     const QImage read(reinterpret_cast<const uchar*>(out.data()), 401, 120, 401 * 4,

@@ -102,12 +102,12 @@ void TestOptions::opensWithTheMainFormsValues() {
   QCOMPARE(dialog->EditPhys->text(), QStringLiteral("100"));
   QCOMPARE(dialog->EditPage->text(), QStringLiteral("0"));
   QCOMPARE(dialog->EditVirtual->text(), QStringLiteral("999999"));
-  QVERIFY(dialog->ShapeS2->isHidden());
-  QVERIFY(!dialog->ShapeT2->isHidden());
-  QVERIFY(dialog->ShapeA2->isHidden());
-  QCOMPARE(dialog->Shape11->BrushColor(), QColor(1, 2, 3));
-  QCOMPARE(dialog->Shape12->BrushColor(), QColor(200, 0, 0));
-  QCOMPARE(dialog->Shape13->BrushColor(), QColor(0, 255, 64));
+  QVERIFY(dialog->SoundMark->isHidden());
+  QVERIFY(!dialog->BringBackMark->isHidden());
+  QVERIFY(dialog->StayOnTopMark->isHidden());
+  QCOMPARE(dialog->SwatchNormal->BrushColor(), QColor(1, 2, 3));
+  QCOMPARE(dialog->SwatchWarning->BrushColor(), QColor(200, 0, 0));
+  QCOMPARE(dialog->SwatchPlay->BrushColor(), QColor(0, 255, 64));
   QCOMPARE(dialog->LabelSound->text(), QStringLiteral("alarm clock.wav"));
   QCOMPARE(dialog->NewSoundPath, form.Config.SoundPath);
   QVERIFY(dialog->FilterKeys);
@@ -155,18 +155,18 @@ void TestOptions::layout() {
       {"EditPage", d->EditPage, {192, 76, 113, 13}},
       {"EditVirtual", d->EditVirtual, {192, 108, 113, 13}},
       {"EditFrequency", d->EditFrequency, {192, 156, 113, 13}},
-      {"ShapeA1", d->ShapeA1, {190, 190, 11, 11}},
-      {"ShapeA2", d->ShapeA2, {193, 193, 5, 5}},
-      {"ShapeS1", d->ShapeS1, {104, 255, 11, 11}},
-      {"ShapeS2", d->ShapeS2, {107, 258, 5, 5}},
-      {"ShapeT1", d->ShapeT1, {272, 254, 11, 11}},
-      {"ShapeT2", d->ShapeT2, {275, 257, 5, 5}},
+      {"StayOnTopBox", d->StayOnTopBox, {190, 190, 11, 11}},
+      {"StayOnTopMark", d->StayOnTopMark, {193, 193, 5, 5}},
+      {"SoundBox", d->SoundBox, {104, 255, 11, 11}},
+      {"SoundMark", d->SoundMark, {107, 258, 5, 5}},
+      {"BringBackBox", d->BringBackBox, {272, 254, 11, 11}},
+      {"BringBackMark", d->BringBackMark, {275, 257, 5, 5}},
       {"SpeedButtonSound", d->SpeedButtonSound, {68, 284, 20, 20}},
       {"SpeedButtonTest", d->SpeedButtonTest, {92, 284, 50, 20}},
       {"LabelSound", d->LabelSound, {192, 288, 121, 13}},
-      {"Shape11", d->Shape11, {192, 359, 113, 13}},
-      {"Shape12", d->Shape12, {192, 391, 113, 13}},
-      {"Shape13", d->Shape13, {192, 423, 113, 13}},
+      {"SwatchNormal", d->SwatchNormal, {192, 359, 113, 13}},
+      {"SwatchWarning", d->SwatchWarning, {192, 391, 113, 13}},
+      {"SwatchPlay", d->SwatchPlay, {192, 423, 113, 13}},
       {"SpeedButtonOk", d->SpeedButtonOk, {52, 480, 105, 20}},
       {"SpeedButtonCancel", d->SpeedButtonCancel, {188, 480, 105, 20}},
   };
@@ -196,8 +196,8 @@ void TestOptions::layout() {
   QCOMPARE(d->EditVirtual->TypingLimit(), 6);
   QCOMPARE(d->EditFrequency->TypingLimit(), 5);
   for (QWidget* w : std::initializer_list<QWidget*>{
-           d->ShapeS1, d->ShapeS2, d->ShapeT1, d->ShapeT2, d->ShapeA1, d->ShapeA2, d->Shape11,
-           d->Shape12, d->Shape13, d->SpeedButtonSound, d->SpeedButtonTest, d->SpeedButtonOk,
+           d->SoundBox, d->SoundMark, d->BringBackBox, d->BringBackMark, d->StayOnTopBox, d->StayOnTopMark, d->SwatchNormal,
+           d->SwatchWarning, d->SwatchPlay, d->SpeedButtonSound, d->SpeedButtonTest, d->SpeedButtonOk,
            d->SpeedButtonCancel}) {
     QCOMPARE(w->cursor().shape(), Qt::PointingHandCursor);
   }
@@ -270,9 +270,9 @@ void TestOptions::texts() {
     QLabel* name;
     QWidget* beside;
   } pairs[] = {{d->Label2, d->Shape3},  {d->Label3, d->Shape4},      {d->Label4, d->Shape5},
-               {d->Label1, d->Shape2},  {d->Label9, d->ShapeA1},     {d->Label6, d->ShapeS1},
-               {d->Label7, d->ShapeT1}, {d->Label14, d->LabelSound}, {d->Label10, d->Shape11},
-               {d->Label11, d->Shape12}, {d->Label12, d->Shape13}};
+               {d->Label1, d->Shape2},  {d->Label9, d->StayOnTopBox},     {d->Label6, d->SoundBox},
+               {d->Label7, d->BringBackBox}, {d->Label14, d->LabelSound}, {d->Label10, d->SwatchNormal},
+               {d->Label11, d->SwatchWarning}, {d->Label12, d->SwatchPlay}};
   for (const auto& p : pairs) {
     QVERIFY2(p.name->geometry().right() < p.beside->x(), qPrintable(p.name->text()));
   }
@@ -464,8 +464,8 @@ void TestOptions::enterTouchesNothingElseAndCancelKeepsIt() {
   const TColor normal = form.Config.ColorNormal;
   QPointer<TFormOptions> d = OpenOptions(form);
   d->ChooseColor = [](QWidget*, const QColor&) { return QColor(9, 9, 9); };
-  QTest::mouseClick(d->ShapeS1, Qt::LeftButton);
-  QTest::mouseClick(d->Shape11, Qt::LeftButton);
+  QTest::mouseClick(d->SoundBox, Qt::LeftButton);
+  QTest::mouseClick(d->SwatchNormal, Qt::LeftButton);
   d->EditFrequency->setText(QStringLiteral("10"));
   QTest::keyClick(d->EditFrequency, Qt::Key_Enter, Qt::KeypadModifier);
   QCOMPARE(form.TimerScroll->interval(), 50);
@@ -501,12 +501,12 @@ void TestOptions::markers() {
   TMainForm& form = fixture.Create();
   form.Config.Sound = form.Config.BringBack = form.Config.StayOnTop = true;
   QPointer<TFormOptions> d = OpenOptions(form);
-  ShapeControl* outerSquare = marker == QLatin1String("S")   ? d->ShapeS1
-                              : marker == QLatin1String("T") ? d->ShapeT1
-                                                             : d->ShapeA1;
-  ShapeControl* innerSquare = marker == QLatin1String("S")   ? d->ShapeS2
-                              : marker == QLatin1String("T") ? d->ShapeT2
-                                                             : d->ShapeA2;
+  ShapeControl* outerSquare = marker == QLatin1String("S")   ? d->SoundBox
+                              : marker == QLatin1String("T") ? d->BringBackBox
+                                                             : d->StayOnTopBox;
+  ShapeControl* innerSquare = marker == QLatin1String("S")   ? d->SoundMark
+                              : marker == QLatin1String("T") ? d->BringBackMark
+                                                             : d->StayOnTopMark;
   QTest::mouseClick(inner ? innerSquare : outerSquare, button);
   QVERIFY(innerSquare->isHidden());
   // Hidden, the inner square takes no clicks; the outer one brings it back.
@@ -515,7 +515,7 @@ void TestOptions::markers() {
   QTest::mouseClick(outerSquare, button);
   // The other markers did not move, and the main form waits for OK.
   int shownCount = 0;
-  for (ShapeControl* s : {d->ShapeS2, d->ShapeT2, d->ShapeA2}) shownCount += s->isHidden() ? 0 : 1;
+  for (ShapeControl* s : {d->SoundMark, d->BringBackMark, d->StayOnTopMark}) shownCount += s->isHidden() ? 0 : 1;
   QCOMPARE(shownCount, 2);
   QVERIFY(form.Config.Sound && form.Config.BringBack && form.Config.StayOnTop);
   d->close();
@@ -536,10 +536,10 @@ void TestOptions::cancelAfterChangesLeavesTheMainForm() {
   }();
   QPointer<TFormOptions> d = OpenOptions(form);
   d->ChooseColor = [](QWidget*, const QColor&) { return QColor(Qt::blue); };
-  for (ShapeControl* s : {d->ShapeS1, d->ShapeT1, d->ShapeA1}) {
+  for (ShapeControl* s : {d->SoundBox, d->BringBackBox, d->StayOnTopBox}) {
     QTest::mouseClick(s, Qt::RightButton);
   }
-  QTest::mouseClick(d->Shape12, Qt::LeftButton);
+  QTest::mouseClick(d->SwatchWarning, Qt::LeftButton);
   QTest::mouseClick(d->SpeedButtonSound, Qt::LeftButton);
   QCOMPARE(d->LabelSound->text(), QStringLiteral("other.wav"));
   QTest::mouseClick(d->SpeedButtonTest, Qt::LeftButton);
@@ -561,7 +561,7 @@ void TestOptions::cancelAfterChangesLeavesTheMainForm() {
 
   // The title bar's close button closes the same way.
   d = OpenOptions(form);
-  QTest::mouseClick(d->ShapeS1, Qt::LeftButton);
+  QTest::mouseClick(d->SoundBox, Qt::LeftButton);
   QCloseEvent close;
   QApplication::sendEvent(d, &close);
   FlushDeletes();
@@ -580,14 +580,14 @@ void TestOptions::colourChooserStartsAtTheLastConfirmedColour() {
     startedAt << initial;
     return answers.takeFirst();
   };
-  const QColor play = d->Shape13->BrushColor();
-  QTest::mouseClick(d->Shape11, Qt::LeftButton);   // confirms (10, 20, 30)
-  QTest::mouseClick(d->Shape13, Qt::RightButton);  // cancelled: nothing changes
-  QTest::mouseClick(d->Shape12, Qt::MiddleButton);
+  const QColor play = d->SwatchPlay->BrushColor();
+  QTest::mouseClick(d->SwatchNormal, Qt::LeftButton);   // confirms (10, 20, 30)
+  QTest::mouseClick(d->SwatchPlay, Qt::RightButton);  // cancelled: nothing changes
+  QTest::mouseClick(d->SwatchWarning, Qt::MiddleButton);
   QCOMPARE(startedAt, (QList<QColor>{Qt::black, QColor(10, 20, 30), QColor(10, 20, 30)}));
-  QCOMPARE(d->Shape11->BrushColor(), QColor(10, 20, 30));
-  QCOMPARE(d->Shape13->BrushColor(), play);
-  QCOMPARE(d->Shape12->BrushColor(), QColor(200, 100, 50));
+  QCOMPARE(d->SwatchNormal->BrushColor(), QColor(10, 20, 30));
+  QCOMPARE(d->SwatchPlay->BrushColor(), play);
+  QCOMPARE(d->SwatchWarning->BrushColor(), QColor(200, 100, 50));
   QCOMPARE(form.Config.ColorNormal, 65535);  // only OK copies them
   QTest::mouseClick(d->SpeedButtonOk, Qt::LeftButton);
   QCOMPARE(form.Config.ColorNormal, RgbToTColor(10, 20, 30));
@@ -656,9 +656,9 @@ void TestOptions::okAppliesEverythingAndSaves() {
   d->EditPage->clear();
   d->EditVirtual->setText(QStringLiteral("300"));
   d->EditFrequency->setText(QStringLiteral("99999"));
-  QTest::mouseClick(d->ShapeA1, Qt::LeftButton);
-  QTest::mouseClick(d->ShapeS2, Qt::LeftButton);
-  QTest::mouseClick(d->Shape13, Qt::LeftButton);
+  QTest::mouseClick(d->StayOnTopBox, Qt::LeftButton);
+  QTest::mouseClick(d->SoundMark, Qt::LeftButton);
+  QTest::mouseClick(d->SwatchPlay, Qt::LeftButton);
   QTest::mouseClick(d->SpeedButtonSound, Qt::LeftButton);
   QTest::mouseClick(d->SpeedButtonOk, Qt::LeftButton);
   FlushDeletes();
@@ -701,8 +701,8 @@ void TestOptions::reopeningShowsTheMainFormNotTheLastDialog() {
   d->EditFrequency->setText(QStringLiteral("777"));
   QTest::keyClick(d->EditFrequency, Qt::Key_Return);  // applied
   d->EditPhys->setText(QStringLiteral("42"));          // not applied
-  QTest::mouseClick(d->ShapeT1, Qt::LeftButton);
-  QTest::mouseClick(d->Shape11, Qt::LeftButton);
+  QTest::mouseClick(d->BringBackBox, Qt::LeftButton);
+  QTest::mouseClick(d->SwatchNormal, Qt::LeftButton);
   QTest::mouseClick(d->SpeedButtonSound, Qt::LeftButton);
   d->close();
   FlushDeletes();
@@ -711,8 +711,8 @@ void TestOptions::reopeningShowsTheMainFormNotTheLastDialog() {
   d = OpenOptions(form);
   QCOMPARE(d->EditFrequency->text(), QStringLiteral("777"));
   QCOMPARE(d->EditPhys->text(), QStringLiteral("41"));
-  QCOMPARE(d->ShapeT2->isHidden(), !form.Config.BringBack);
-  QCOMPARE(d->Shape11->BrushColor(), ToQColor(form.Config.ColorNormal));
+  QCOMPARE(d->BringBackMark->isHidden(), !form.Config.BringBack);
+  QCOMPARE(d->SwatchNormal->BrushColor(), ToQColor(form.Config.ColorNormal));
   QCOMPARE(d->NewSoundPath, form.Config.SoundPath);
   QCOMPARE(d->ColorDialogColor, QColor(Qt::black));
   d->close();
@@ -756,7 +756,7 @@ void TestOptions::pastedNonNumber() {
   edit->clear();
   Paste(edit, pasted);
   QCOMPARE(edit->text(), pasted);
-  QTest::mouseClick(d->ShapeS1, Qt::LeftButton);
+  QTest::mouseClick(d->SoundBox, Qt::LeftButton);
 
   ErrorBoxCapture errors;
   if (viaOk) QTest::mouseClick(d->SpeedButtonOk, Qt::LeftButton);

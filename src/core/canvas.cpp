@@ -44,43 +44,8 @@ Canvas::Canvas(QImage image) : image_(std::move(image)), font_(WindowFont()) {
 
 TColor Canvas::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
-  if (ring_shift_ != 0 && ring_.contains(x, y)) x = PhysicalColumn(x);
   const QRgb rgb = reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x];
   return RgbToTColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
-}
-
-void Canvas::Settle() const {
-  if (ring_shift_ == 0) return;
-  uchar* bits = image_.bits();
-  const qsizetype stride = image_.bytesPerLine();
-  for (int y = ring_.top(); y <= ring_.bottom(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride) + ring_.left();
-    std::rotate(row, row + ring_shift_, row + ring_.width());
-  }
-  ring_shift_ = 0;
-}
-
-void Canvas::ReadRow(int y, int x0, int x1, QRgb* out) const {
-  const QRgb* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
-  int x = x0;
-  if (ring_shift_ != 0 && y >= ring_.top() && y <= ring_.bottom()) {
-    const int ringLeft = ring_.left();
-    const int ringEnd = ring_.right() + 1;
-    if (x < ringLeft && x1 > ringLeft) {
-      std::memcpy(out, row + x, static_cast<size_t>(ringLeft - x) * sizeof(QRgb));
-      out += ringLeft - x;
-      x = ringLeft;
-    }
-    // Inside the ring in runs that end where its columns wrap round.
-    while (x >= ringLeft && x < std::min(x1, ringEnd)) {
-      const int at = PhysicalColumn(x);
-      const int run = std::min(std::min(x1, ringEnd) - x, ringEnd - at);
-      std::memcpy(out, row + at, static_cast<size_t>(run) * sizeof(QRgb));
-      out += run;
-      x += run;
-    }
-  }
-  if (x < x1) std::memcpy(out, row + x, static_cast<size_t>(x1 - x) * sizeof(QRgb));
 }
 
 void Canvas::CopyOut(const QRect& area, QRgb* out) const {
@@ -89,13 +54,13 @@ void Canvas::CopyOut(const QRect& area, QRgb* out) const {
     // A column (every tick's new one, on its way to the screen): as in CopyRect.
     const int x = r.left();
     for (int y = r.top(); y <= r.bottom(); ++y) {
-      const bool ringed = ring_shift_ != 0 && ring_.contains(x, y);
-      *out++ = reinterpret_cast<const QRgb*>(image_.constScanLine(y))[ringed ? PhysicalColumn(x) : x];
+      *out++ = reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x];
     }
     return;
   }
+  const size_t bytes = static_cast<size_t>(r.width()) * sizeof(QRgb);
   for (int y = r.top(); y <= r.bottom(); ++y) {
-    ReadRow(y, r.left(), r.right() + 1, out);
+    std::memcpy(out, reinterpret_cast<const QRgb*>(image_.constScanLine(y)) + r.left(), bytes);
     out += r.width();
   }
 }
@@ -182,8 +147,7 @@ void Canvas::LineTo(int x, int y) {
   for (int64_t i = 0; i < count; ++i) {
     const int px = static_cast<int>(xMajor ? major : minor0 + minorStep * offset);
     const int py = static_cast<int>(xMajor ? minor0 + minorStep * offset : major);
-    const int column = ring_shift_ != 0 && ring_.contains(px, py) ? PhysicalColumn(px) : px;
-    reinterpret_cast<QRgb*>(bits + py * stride)[column] = color;
+    reinterpret_cast<QRgb*>(bits + py * stride)[px] = color;
     minX = std::min(minX, px);
     maxX = std::max(maxX, px);
     minY = std::min(minY, py);
@@ -206,8 +170,7 @@ void Canvas::FeedColumn(int x, int top, const QRgb* pixels, int count) {
   uchar* bits = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
   for (int row = first; row < end; ++row) {
-    const int at = ring_shift_ != 0 && ring_.contains(x, row) ? PhysicalColumn(x) : x;
-    reinterpret_cast<QRgb*>(bits + row * stride)[at] = pixels[row - top];
+    reinterpret_cast<QRgb*>(bits + row * stride)[x] = pixels[row - top];
   }
   MarkDirty(QRect(x, first, 1, end - first));
 }
@@ -219,15 +182,6 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
   const int sh = sourceRect.Height();
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || image_.isNull() || source.image_.isNull()) {
     return;
-  }
-  if (&source != this) source.Settle();
-  // A column fed into the ring (the chart's every tick: the background, and the time band
-  // squeezed from 20 rows into 19) goes to where that column lies now, as does every pixel of
-  // a stretched copy; anything else reaching into the ring lays it out first.
-  const bool stretched = dw != sw || dh != sh;
-  const bool mapped = &source != this && (dw == 1 || stretched);
-  if (ring_shift_ != 0 && (&source == this || (!mapped && InRing(QRect(dest.Left, dest.Top, dw, dh))))) {
-    Settle();
   }
   uchar* destBits = image_.bits();  // detaches first, so a shared source keeps its pixels
   const qsizetype destStride = image_.bytesPerLine();
@@ -248,8 +202,7 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
     const bool upward = &source == this && oy < 0;
     for (int k = 0; k < bottom - top; ++k) {
       const int row = upward ? bottom - 1 - k : top + k;
-      const int at = ring_shift_ != 0 && ring_.contains(left, row) ? PhysicalColumn(left) : left;
-      std::memmove(destBits + row * destStride + at * sizeof(QRgb),
+      std::memmove(destBits + row * destStride + left * sizeof(QRgb),
                    sourceBits + (row + oy) * sourceStride + (left + ox) * sizeof(QRgb), bytes);
     }
     MarkDirty(QRect(left, top, right - left, bottom - top));
@@ -276,7 +229,7 @@ void Canvas::CopyRect(const CanvasRect& dest, const Canvas& source, const Canvas
     for (int x = left; x < right; ++x) {
       const int sx = sourceRect.Left + NearestIndex(x - dest.Left, dw, sw);
       if (sx < 0 || sx >= from.width()) continue;
-      destRow[ring_shift_ != 0 && ring_.contains(x, y) ? PhysicalColumn(x) : x] = sourceRow[sx];
+      destRow[x] = sourceRow[sx];
       minX = std::min(minX, x);
       maxX = std::max(maxX, x);
       minY = std::min(minY, y);
@@ -342,7 +295,6 @@ void Canvas::TextOut(int x, int y, const QString& text, int stretch) {
   if (cell.Pixels.isNull() || image_.isNull()) return;
   const QRect area = QRect(x, y, cell.Pixels.width(), cell.Pixels.height()) & image_.rect();
   if (area.isEmpty()) return;
-  if (InRing(area)) Settle();
   uchar* bits = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
   for (int row = area.top(); row <= area.bottom(); ++row) {
@@ -383,7 +335,6 @@ int Canvas::TextHeight() const { return QFontMetrics(font_).height(); }
 
 void Canvas::Draw(int x, int y, const QImage& picture) {
   if (picture.isNull() || image_.isNull()) return;
-  if (InRing(QRect(x, y, picture.width(), picture.height()))) Settle();
   QPainter painter(&image_);
   painter.drawImage(x, y, picture);
   MarkDirty(QRect(x, y, picture.width(), picture.height()));
@@ -407,42 +358,14 @@ QRect Canvas::TakeDirty() {
   return bounds;
 }
 
-void Canvas::Scroll(const CanvasRect& area, int dx, int dy, bool keepUncovered) {
+void Canvas::Scroll(const CanvasRect& area, int dx, int dy) {
   const QRect whole = QRect(area.Left, area.Top, area.Width(), area.Height()) & image_.rect();
   const QRect dest = whole.translated(dx, dy) & whole;
   if (dest.isEmpty()) return;
   const QRect source = dest.translated(-dx, -dy);
   const DirtyPieces dirty = dirty_;
-  if (dy == 0 && (ring_shift_ == 0 || whole == ring_)) {
-    // Sideways: the ring turns instead of every row moving. The strip the move uncovers keeps
-    // its pixels, so it is read before the turn and put back after it (unless it is to be
-    // drawn anew).
-    const int w = whole.width();
-    const QRect strip = dx < 0 ? QRect(whole.right() + 1 + dx, whole.top(), -dx, whole.height())
-                               : QRect(whole.left(), whole.top(), dx, whole.height());
-    ring_ = whole;
-    if (keepUncovered) {
-      ring_strip_.resize(static_cast<size_t>(strip.width()) * strip.height());
-      CopyOut(strip, ring_strip_.data());
-    }
-    ring_shift_ = ((ring_shift_ - dx) % w + w) % w;
-    if (keepUncovered) {
-      uchar* bits = image_.bits();
-      const qsizetype stride = image_.bytesPerLine();
-      for (int y = strip.top(); y <= strip.bottom(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-        const QRgb* from =
-            ring_strip_.data() + static_cast<size_t>(y - strip.top()) * strip.width();
-        for (int x = strip.left(); x <= strip.right(); ++x) {
-          row[ring_shift_ != 0 ? PhysicalColumn(x) : x] = from[x - strip.left()];
-        }
-      }
-    }
-  } else {
-    Settle();
-    CopyRect({dest.left(), dest.top(), dest.right() + 1, dest.bottom() + 1}, *this,
-             {source.left(), source.top(), source.right() + 1, source.bottom() + 1});
-  }
+  CopyRect({dest.left(), dest.top(), dest.right() + 1, dest.bottom() + 1}, *this,
+           {source.left(), source.top(), source.right() + 1, source.bottom() + 1});
   // What was changed inside the area moves along with it and is still to be shown (a piece
   // reaching out of the area is also kept where it was); the strips the move uncovers are
   // stale on screen until they are shown again.
@@ -460,7 +383,6 @@ void Canvas::Scroll(const CanvasRect& area, int dx, int dy, bool keepUncovered) 
 bool Canvas::SaveArea(const CanvasRect& area) {
   const QRect rect = QRect(area.Left, area.Top, area.Width(), area.Height()) & image_.rect();
   if (rect.isEmpty()) return false;
-  if (InRing(rect)) Settle();
   if (saved_.width() < rect.width() || saved_.height() < rect.height()) {
     saved_ = QImage(rect.size(), QImage::Format_RGB32);
   }
@@ -475,7 +397,6 @@ bool Canvas::SaveArea(const CanvasRect& area) {
 
 bool Canvas::AreaUnchanged() const {
   const QRect rect = saved_area_;
-  if (InRing(rect)) Settle();
   const size_t bytes = static_cast<size_t>(rect.width()) * sizeof(QRgb);
   for (int row = 0; row < rect.height(); ++row) {
     if (std::memcmp(saved_.constScanLine(row),

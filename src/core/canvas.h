@@ -33,18 +33,14 @@ class Canvas {
   Canvas(int width, int height, TColor fill = RgbToTColor(255, 255, 255));
   explicit Canvas(QImage image);
 
-  const QImage& Image() const {
-    Settle();
-    return image_;
-  }
+  const QImage& Image() const { return image_; }
   // Raw access may draw anywhere: a watched area counts as touched.
   QImage& Image() {
-    Settle();
     touched_ = true;
     return image_;
   }
   // The pixels of `area` (inside the picture), row after row, into out (area.width() x
-  // area.height() values): what a widget sends to the screen, read without settling a scroll.
+  // area.height() values): what a widget sends to the screen.
   void CopyOut(const QRect& area, QRgb* out) const;
   int Width() const { return image_.width(); }
   int Height() const { return image_.height(); }
@@ -96,12 +92,8 @@ class Canvas {
   // Moves the pixels inside `area` by (dx, dy), clipped to the area, without reporting the
   // moved pixels as changed: a widget showing the canvas moves what is already on screen the
   // same way (the window system copies it), so only what is drawn afterwards is sent again.
-  // The strip the move uncovers keeps its old pixels and is reported as changed. A sideways
-  // move of one area, tick after tick, moves no pixels: the area is kept as a ring of columns
-  // that turns, and is laid out plainly again only when something needs it so. A caller that
-  // draws the whole uncovered strip anew at once says so with `keepUncovered` false: its old
-  // pixels are then not carried over (it holds whatever the move left there).
-  void Scroll(const CanvasRect& area, int dx, int dy, bool keepUncovered = true);
+  // The strip the move uncovers keeps its old pixels and is reported as changed.
+  void Scroll(const CanvasRect& area, int dx, int dy);
 
   // Runs draw(), which may only draw inside `area`; when the area's pixels come out exactly as
   // they were, nothing of it is reported as changed. For redrawing the same picture again.
@@ -150,26 +142,12 @@ class Canvas {
   static constexpr int kTextCacheSize = 16;
 
   void MarkDirty(const QRect& area);
-  // Lays the ring's columns out in their places again.
-  void Settle() const;
-  bool InRing(const QRect& area) const { return ring_shift_ != 0 && area.intersects(ring_); }
-  int PhysicalColumn(int x) const {
-    return ring_.left() + (x - ring_.left() + ring_shift_) % ring_.width();
-  }
-  // Logical columns [x0, x1) of row y into out.
-  void ReadRow(int y, int x0, int x1, QRgb* out) const;
   bool SaveArea(const CanvasRect& area);
   bool AreaUnchanged() const;
   TextCell& CellFor(const QString& text, int stretch);
   QFont FontAt(int stretch) const;
 
-  // Mutable: settling the ring changes where pixels lie, never what the picture shows.
-  mutable QImage image_;
-  // The area scrolled sideways as a ring: its logical column x lies at PhysicalColumn(x).
-  QRect ring_;
-  mutable int ring_shift_ = 0;
-  // The strip a ring scroll uncovers, kept while it turns; allocated at the first scroll.
-  std::vector<QRgb> ring_strip_;
+  QImage image_;
   TColor pen_color_ = 0;
   TColor brush_color_ = RgbToTColor(255, 255, 255);
   TColor font_color_ = 0;

@@ -6,16 +6,8 @@
 #include <QString>
 #include <cstdint>
 
-// Removable to Ram are the kinds the dialog names; None is no drive at all (no file system, or
-// a kernel interface mounted as one), and gets no node.
-enum class DriveType { None, Removable, Local, Network, Optical, Ram };
+#include "common/drive_facts.h"
 
-struct DriveFacts {
-  QString FileSystem;          // as the mount table names it: "ext4", "nfs4", "fuse.sshfs"
-  QString Device;              // the mounted source: "/dev/sda1", "server:/export", "tmpfs"
-  bool RemovableFlag = false;  // the block device (or the disk it is part of) is removable
-  bool OnUsb = false;          // the block device sits on a USB bus
-};
 
 DriveType ClassifyDrive(const DriveFacts& facts);
 

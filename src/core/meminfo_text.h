@@ -6,15 +6,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "common/memory_bytes.h"
 #include "core/memory_figures.h"
 
-struct MemoryBytes {
-  uint64_t PhysTotal = 0;
-  uint64_t PhysAvailable = 0;
-  uint64_t PageTotal = 0;
-  uint64_t PageFree = 0;
-  bool Valid = false;  // MemTotal was found
-};
 
 // Reads MemTotal, MemAvailable (else MemFree), SwapTotal and SwapFree; unknown or garbled lines
 // are skipped. Values are in kB in the file and in bytes here, saturating instead of wrapping.

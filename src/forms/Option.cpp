@@ -171,12 +171,12 @@ TFormOptions::TFormOptions(TMainForm* mainForm)
   EditPhys->ShowValue(QString::number(Value.Limit[MemoryKind::Physical]));
   EditPage->ShowValue(QString::number(Value.Limit[MemoryKind::PageFile]));
   EditVirtual->ShowValue(QString::number(Value.Limit[MemoryKind::Virtual]));
-  ShapeS2->setVisible(Value.Sound);
-  ShapeT2->setVisible(Value.BringBack);
-  ShapeA2->setVisible(Value.StayOnTop);
-  Shape11->SetBrushColor(ToQColor(Value.ColorNormal));
-  Shape12->SetBrushColor(ToQColor(Value.ColorWarning));
-  Shape13->SetBrushColor(ToQColor(Value.ColorPlay));
+  SoundMark->setVisible(Value.Sound);
+  BringBackMark->setVisible(Value.BringBack);
+  StayOnTopMark->setVisible(Value.StayOnTop);
+  SwatchNormal->SetBrushColor(ToQColor(Value.ColorNormal));
+  SwatchWarning->SetBrushColor(ToQColor(Value.ColorWarning));
+  SwatchPlay->SetBrushColor(ToQColor(Value.ColorPlay));
   // The sound file, by name only.
   NewSoundPath = Value.SoundPath;
   LabelSound->setText(FileNamePart(NewSoundPath));
@@ -250,9 +250,9 @@ void TFormOptions::BuildControls() {
       connect(shape, &ShapeControl::MouseDown, this, [this, toggle] { (this->*toggle)(); });
     }
   };
-  marker({190, 190, 11, 11}, ShapeA1, ShapeA2, &TFormOptions::ShapeA1MouseDown);
-  marker({104, 255, 11, 11}, ShapeS1, ShapeS2, &TFormOptions::ShapeS1MouseDown);
-  marker({272, 254, 11, 11}, ShapeT1, ShapeT2, &TFormOptions::ShapeT1MouseDown);
+  marker({190, 190, 11, 11}, StayOnTopBox, StayOnTopMark, &TFormOptions::StayOnTopBoxMouseDown);
+  marker({104, 255, 11, 11}, SoundBox, SoundMark, &TFormOptions::SoundBoxMouseDown);
+  marker({272, 254, 11, 11}, BringBackBox, BringBackMark, &TFormOptions::BringBackBoxMouseDown);
 
   auto swatch = [this](int top, void (TFormOptions::*choose)()) {
     ShapeControl* shape = MakeShape(this, {192, top, 113, 13}, kFrameGrey, Qt::white);
@@ -260,9 +260,9 @@ void TFormOptions::BuildControls() {
     connect(shape, &ShapeControl::MouseDown, this, [this, choose] { (this->*choose)(); });
     return shape;
   };
-  Shape11 = swatch(359, &TFormOptions::Shape11MouseDown);
-  Shape12 = swatch(391, &TFormOptions::Shape12MouseDown);
-  Shape13 = swatch(423, &TFormOptions::Shape13MouseDown);
+  SwatchNormal = swatch(359, &TFormOptions::SwatchNormalMouseDown);
+  SwatchWarning = swatch(391, &TFormOptions::SwatchWarningMouseDown);
+  SwatchPlay = swatch(423, &TFormOptions::SwatchPlayMouseDown);
 
   SpeedButtonSound = MakeButton(this, {68, 284, 20, 20}, QStringLiteral("..."));
   SpeedButtonTest = MakeButton(this, {92, 284, 50, 20}, QString());
@@ -317,11 +317,11 @@ void TFormOptions::SetTexts(bool english) {
     title->move(frame->x() + (frame->width() - title->width()) / 2, title->y());
   }
   for (QLabel* label : {Label2, Label3, Label4, Label1}) FitLabel(label, Shape3->x());
-  FitLabel(Label9, ShapeA1->x());
-  FitLabel(Label6, ShapeS1->x());
-  FitLabel(Label7, ShapeT1->x());
+  FitLabel(Label9, StayOnTopBox->x());
+  FitLabel(Label6, SoundBox->x());
+  FitLabel(Label7, BringBackBox->x());
   FitLabel(Label14, LabelSound->x());
-  for (QLabel* label : {Label10, Label11, Label12}) FitLabel(label, Shape11->x());
+  for (QLabel* label : {Label10, Label11, Label12}) FitLabel(label, SwatchNormal->x());
 }
 
 bool TFormOptions::eventFilter(QObject* watched, QEvent* event) {
@@ -368,13 +368,13 @@ void TFormOptions::ApplyNumbers() {
   Value.Limit[MemoryKind::Virtual] = WholeNumber(EditVirtual->text());
 }
 
-void TFormOptions::ShapeS1MouseDown() { ShapeS2->setVisible(ShapeS2->isHidden()); }
-void TFormOptions::ShapeT1MouseDown() { ShapeT2->setVisible(ShapeT2->isHidden()); }
-void TFormOptions::ShapeA1MouseDown() { ShapeA2->setVisible(ShapeA2->isHidden()); }
+void TFormOptions::SoundBoxMouseDown() { SoundMark->setVisible(SoundMark->isHidden()); }
+void TFormOptions::BringBackBoxMouseDown() { BringBackMark->setVisible(BringBackMark->isHidden()); }
+void TFormOptions::StayOnTopBoxMouseDown() { StayOnTopMark->setVisible(StayOnTopMark->isHidden()); }
 
-void TFormOptions::Shape11MouseDown() { ChooseSwatchColor(Shape11); }
-void TFormOptions::Shape12MouseDown() { ChooseSwatchColor(Shape12); }
-void TFormOptions::Shape13MouseDown() { ChooseSwatchColor(Shape13); }
+void TFormOptions::SwatchNormalMouseDown() { ChooseSwatchColor(SwatchNormal); }
+void TFormOptions::SwatchWarningMouseDown() { ChooseSwatchColor(SwatchWarning); }
+void TFormOptions::SwatchPlayMouseDown() { ChooseSwatchColor(SwatchPlay); }
 
 void TFormOptions::ChooseSwatchColor(ShapeControl* swatch) {
   // The chooser starts from its own colour, not the swatch's.
@@ -415,12 +415,12 @@ void TFormOptions::SpeedButtonTestClick() {
 
 void TFormOptions::SpeedButtonOkClick() {
   ApplyNumbers();
-  Value.BringBack = !ShapeT2->isHidden();
-  Value.Sound = !ShapeS2->isHidden();
-  Value.StayOnTop = !ShapeA2->isHidden();
-  Value.ColorNormal = FromQColor(Shape11->BrushColor());
-  Value.ColorWarning = FromQColor(Shape12->BrushColor());
-  Value.ColorPlay = FromQColor(Shape13->BrushColor());
+  Value.BringBack = !BringBackMark->isHidden();
+  Value.Sound = !SoundMark->isHidden();
+  Value.StayOnTop = !StayOnTopMark->isHidden();
+  Value.ColorNormal = FromQColor(SwatchNormal->BrushColor());
+  Value.ColorWarning = FromQColor(SwatchWarning->BrushColor());
+  Value.ColorPlay = FromQColor(SwatchPlay->BrushColor());
   Value.SoundPath = NewSoundPath;
   Main->ApplySettings(Value);
   Main->SaveSettings();

@@ -73,15 +73,17 @@ class TFormOptions : public QDialog {
   NumberEdit* EditPage = nullptr;
   NumberEdit* EditVirtual = nullptr;
   NumberEdit* EditFrequency = nullptr;
-  ShapeControl* ShapeS1 = nullptr;  // markers: outer square, inner square
-  ShapeControl* ShapeS2 = nullptr;
-  ShapeControl* ShapeT1 = nullptr;
-  ShapeControl* ShapeT2 = nullptr;
-  ShapeControl* ShapeA1 = nullptr;
-  ShapeControl* ShapeA2 = nullptr;
-  ShapeControl* Shape11 = nullptr;  // colour swatches: normal, warning, play
-  ShapeControl* Shape12 = nullptr;
-  ShapeControl* Shape13 = nullptr;
+  // Each warning mode's box, and the mark inside it that shows while the mode is on.
+  ShapeControl* SoundBox = nullptr;
+  ShapeControl* SoundMark = nullptr;
+  ShapeControl* BringBackBox = nullptr;
+  ShapeControl* BringBackMark = nullptr;
+  ShapeControl* StayOnTopBox = nullptr;
+  ShapeControl* StayOnTopMark = nullptr;
+  // The line colours, each shown in a swatch that opens the colour chooser.
+  ShapeControl* SwatchNormal = nullptr;
+  ShapeControl* SwatchWarning = nullptr;
+  ShapeControl* SwatchPlay = nullptr;
   SpeedButton* SpeedButtonSound = nullptr;
   SpeedButton* SpeedButtonTest = nullptr;
   SpeedButton* SpeedButtonOk = nullptr;
@@ -106,12 +108,12 @@ class TFormOptions : public QDialog {
   void EditFrequencyKeyPress(QChar& key);
   void EditFrequencyKeyUp();
   void ApplyNumbers();
-  void ShapeS1MouseDown();
-  void ShapeT1MouseDown();
-  void ShapeA1MouseDown();
-  void Shape11MouseDown();
-  void Shape12MouseDown();
-  void Shape13MouseDown();
+  void SoundBoxMouseDown();
+  void BringBackBoxMouseDown();
+  void StayOnTopBoxMouseDown();
+  void SwatchNormalMouseDown();
+  void SwatchWarningMouseDown();
+  void SwatchPlayMouseDown();
   void SpeedButtonSoundClick();
   void SpeedButtonTestClick();
   void SpeedButtonOkClick();

@@ -11,10 +11,10 @@ void TMainForm::AdvanceGraph(MemoryKind kind) {
   Panel& panel = Panels[slot];
   Canvas& image = panel.Graph->canvas();
 
-  // Scroll plot and time band one column to the left; the new point's column keeps its content
-  // for now (not carried over: the next background column replaces all of it). The picture on
-  // screen scrolls with it, so a tick sends only what it draws below.
-  panel.Graph->Scroll({kFirstPlotColumn, 0, kPlotEnd, kGraphHeight}, -1, 0, false);
+  // Scroll plot and time band one column to the left; the new point's column keeps its old
+  // content until the next background column replaces all of it. The picture on screen
+  // scrolls with it, so a tick sends only what it draws below.
+  panel.Graph->Scroll({kFirstPlotColumn, 0, kPlotEnd, kGraphHeight}, -1, 0);
   // The next background column, then the next time-strip column (20 rows into the band's 19).
   const int c = k.TemplateColumn;
   image.FeedColumn(kNewPointColumn, 0,

@@ -2,6 +2,7 @@
 // The sampling tick: one sample (live or played), the maxima, the tray hint, the record line,
 // then every shown panel advances by one column, takes its caption and tests its limit.
 #include "core/captions.h"
+#include "core/meminfo_text.h"
 #include "core/notice_texts.h"
 #include "forms/Kestrova_main.h"
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 
+#include "forms/caption_measure.h"
+
 namespace {
 
 enum class DirectCopy { None, Kept, New };
@@ -64,8 +66,8 @@ ImageControl::ImageControl(QWidget* parent, int width, int height)
 }
 
 void ImageControl::ShowDirectly() {
-  // Only X11 keeps such a copy; elsewhere (Wayland) Qt paints the picture.
-  wants_direct_ = QGuiApplication::platformName() == QLatin1String("xcb");
+  // Where the window system keeps no such copy, the first try finds none and Qt paints.
+  wants_direct_ = true;
 }
 
 ImageControl::~ImageControl() = default;
@@ -135,8 +137,8 @@ void ImageControl::Flush(bool send) {
   for (const QRect& piece : canvas_.TakeDirtyPieces()) update(piece);
 }
 
-void ImageControl::Scroll(const CanvasRect& area, int dx, int dy, bool keepUncovered) {
-  canvas_.Scroll(area, dx, dy, keepUncovered);
+void ImageControl::Scroll(const CanvasRect& area, int dx, int dy) {
+  canvas_.Scroll(area, dx, dy);
   const QRect moved(area.Left, area.Top, area.Width(), area.Height());
   if (direct_) {
     // A copy that turns out stale at the flush is made anew from the whole canvas.
@@ -197,9 +199,7 @@ CaptionLabel::CaptionLabel(QWidget* parent) : QLabel(parent) {
 
 CaptionLabel::~CaptionLabel() = default;
 
-void CaptionLabel::ShowDirectly() {
-  wants_direct_ = QGuiApplication::platformName() == QLatin1String("xcb");
-}
+void CaptionLabel::ShowDirectly() { wants_direct_ = true; }
 
 bool CaptionLabel::AttachDirect() {
   const DirectCopy copy = KeepDirectCopy(this, direct_, wants_direct_);
@@ -426,84 +426,6 @@ void SetLabelText(QLabel* label, const QString& text) {
 
 namespace {
 
-// The stretch a caption of this shape was last fitted at, for a room: captions change only in
-// their digits, which have one width in the fonts desktops use, so a fit found once holds
-// tick after tick and costs one measurement instead of a search.
-struct CaptionFit {
-  QString Shape;  // the text with every digit 0-9 as 0 (the figures are written with these)
-  int Room = 0;
-  int Stretch = QFont::AnyStretch;
-  // The size measured for a text of this shape; Exact when any figures give the same advance
-  // in this font, so that it holds for every text of the shape without shaping it again.
-  int Width = 0;
-  int Height = 0;
-  bool Exact = false;
-};
-std::array<CaptionFit, 8> caption_fits;
-int caption_fit_next = 0;
-
-QString CaptionShape(const QString& text) {
-  QString shape = text;
-  for (QChar& c : shape) {
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) c = QLatin1Char('0');
-  }
-  return shape;
-}
-
-// What one font (at one stretch) tells about its digits: whether every digit has one advance
-// and none is kerned with another, and which characters were found to be kerned with no digit
-// (Fine) or with some (Kerned). Learnt once per font and character, unrounded, so no fraction
-// can add up unseen: a check costs a hundred small measurements, a tick none.
-struct DigitFacts {
-  int Stretch = -1;
-  bool Uniform = false;
-  QString Fine;
-  QString Kerned;
-};
-std::array<DigitFacts, 4> digit_facts;
-int digit_facts_next = 0;
-
-// Whether any digits in place of the zeros of `shape` leave its advance as it is in `font`.
-bool DigitsInterchangeable(const QFont& font, const QString& shape) {
-  const QChar zero = QLatin1Char('0');
-  const QFontMetricsF metrics(font);
-  auto advance = [&](QChar a, QChar b) { return metrics.horizontalAdvance(QString(a) + b); };
-  DigitFacts* facts = nullptr;
-  for (DigitFacts& f : digit_facts) {
-    if (f.Stretch == font.stretch()) facts = &f;
-  }
-  if (!facts) {
-    facts = &digit_facts[digit_facts_next];
-    digit_facts_next = (digit_facts_next + 1) % static_cast<int>(digit_facts.size());
-    *facts = {font.stretch(), true, {}, {}};
-    const qreal one = metrics.horizontalAdvance(zero);
-    const qreal pair = advance(zero, zero);
-    for (char16_t d = u'0'; d <= u'9' && facts->Uniform; ++d) {
-      facts->Uniform = metrics.horizontalAdvance(QChar(d)) == one;
-      for (char16_t e = u'0'; e <= u'9' && facts->Uniform; ++e) {
-        facts->Uniform = advance(QChar(d), QChar(e)) == pair;
-      }
-    }
-  }
-  if (!facts->Uniform) return false;
-  for (qsizetype i = 0; i < shape.size(); ++i) {
-    if (shape[i] != zero) continue;
-    for (qsizetype j : {i - 1, i + 1}) {
-      if (j < 0 || j >= shape.size() || shape[j] == zero) continue;
-      const QChar c = shape[j];
-      if (facts->Kerned.contains(c)) return false;
-      if (facts->Fine.contains(c)) continue;
-      bool fine = true;
-      for (char16_t d = u'1'; d <= u'9' && fine; ++d) {
-        fine = advance(c, QChar(d)) == advance(c, zero) && advance(QChar(d), c) == advance(zero, c);
-      }
-      (fine ? facts->Fine : facts->Kerned) += c;
-      if (!fine) return false;
-    }
-  }
-  return true;
-}
-
 // Sets the measured text, font and size; mostly only the figures change and the label keeps
 // its size and font, and then it is shown from a copy of its own where there is one, past
 // Qt's repaint.
@@ -521,65 +443,8 @@ void ApplyCaption(QLabel* label, const QString& text, const QFont& font, QSize s
 
 void SetCaptionText(QLabel* label, const QString& text, int right) {
   if (label->text() == text) return;
-  // Caption labels have no frame, margin or indent, so their size is the text's advance. All
-  // captions share one font, so its metrics are made once and again only when it changes;
-  // every tick rewrites the captions.
-  static QFont cachedFont;
-  static QFontMetrics cachedMetrics{QFont()};
-  QFont font = label->font();
-  // Set also where it is already plain: a label narrowed once has stretch among its font's set
-  // properties, one never narrowed has not, and the fonts would not compare alike (each caption
-  // in turn would clear what was learnt for the other).
-  font.setStretch(QFont::AnyStretch);
-  if (!(font == cachedFont) || font.resolveMask() != cachedFont.resolveMask()) {
-    cachedFont = font;
-    cachedMetrics = QFontMetrics(font);
-    caption_fits = {};
-    digit_facts = {};
-  }
-  // Today's fonts are wider than the ones the window was laid out for, and today's memory
-  // sizes have more digits: a caption that would run past its panel's frame is set narrower,
-  // at the widest stretch (down to 60 %) that fits.
-  const int room = right - label->x() - 1;
-  const QString shape = CaptionShape(text);
-  CaptionFit* known = nullptr;
-  for (CaptionFit& fit : caption_fits) {
-    if (fit.Room == room && fit.Shape == shape) known = &fit;
-  }
-  // Tick after tick only the figures change: measured once for the shape, where the font
-  // gives every digit one width.
-  if (known && known->Exact) {
-    if (known->Stretch != QFont::AnyStretch) font.setStretch(known->Stretch);
-    ApplyCaption(label, text, font, QSize(known->Width + 1, known->Height));
-    return;
-  }
-  const bool stretchKnown = known && known->Stretch != QFont::AnyStretch;
-  int width = stretchKnown ? room + 1 : cachedMetrics.horizontalAdvance(text);
-  int height = cachedMetrics.height();
-  int stretch = QFont::AnyStretch;
-  if (width > room && width > 0) {
-    auto widthAt = [&](int s) {
-      font.setStretch(s);
-      return QFontMetrics(font).horizontalAdvance(text);
-    };
-    stretch = stretchKnown ? known->Stretch : std::clamp(100 * room / width, 60, 99);
-    width = widthAt(stretch);
-    if (!stretchKnown) {
-      // Glyph advances are rounded one by one, so the proportional guess can be off either way.
-      while (stretch < 99 && widthAt(stretch + 1) <= room) width = widthAt(++stretch);
-    }
-    while (stretch > 60 && width > room) width = widthAt(--stretch);
-    font.setStretch(stretch);
-    height = QFontMetrics(font).height();
-  }
-  if (!known) {
-    known = &caption_fits[caption_fit_next];
-    caption_fit_next = (caption_fit_next + 1) % static_cast<int>(caption_fits.size());
-    *known = {shape, room};
-    known->Exact = DigitsInterchangeable(font, shape);
-  }
-  known->Stretch = stretch;
-  known->Width = width;
-  known->Height = height;
-  ApplyCaption(label, text, font, QSize(width + 1, height));
+  // Every tick rewrites the captions, and all of them share one font: one measurer for all.
+  static CaptionMeasure measure;
+  const CaptionMeasure::Fit fit = measure.Measure(label->font(), text, right - label->x() - 1);
+  ApplyCaption(label, text, fit.Font, fit.Size);
 }

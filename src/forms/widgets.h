@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The small controls the skinned forms are built from: a picture with a canvas, a shape, a flat
-// picture button. Each reports its mouse events the way the handlers expect them.
+// The small controls the skinned forms are built from: a picture with a canvas, a panel caption
+// that the tick rewrites, a shape, a flat picture button. Each reports its mouse events the way
+// the handlers expect them. The picture and the caption are shown from the window system's copy
+// where it keeps one (X11), past Qt's repaint.
 #pragma once
 
 #include <QAbstractButton>
@@ -26,8 +28,7 @@ class ImageControl : public QWidget {
   void Flush(bool send = true);
   // Scrolls the canvas inside `area` by (dx, dy) and the picture on screen with it: the
   // window system copies what it already shows, so only what is drawn afterwards is sent.
-  // `keepUncovered` as for Canvas::Scroll.
-  void Scroll(const CanvasRect& area, int dx, int dy, bool keepUncovered = true);
+  void Scroll(const CanvasRect& area, int dx, int dy);
   // For a picture that changes every tick: where the window system can keep a copy of it
   // (X11), it is shown from that copy in a window of its own, past Qt's repaint. Elsewhere,
   // or until the program's window exists, Qt paints it like any other widget.

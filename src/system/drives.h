@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/drive_type.h"
+#include "common/drive_facts.h"
 
 struct DriveVolume {
   QString MountPoint;  // what the volume is known by; "/" or "/home"

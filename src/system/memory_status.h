@@ -3,7 +3,7 @@
 // The interface itself needs C library headers only: the lean recorder reads through it too.
 #pragma once
 
-#include "core/meminfo_text.h"
+#include "common/memory_bytes.h"
 
 class MemoryStatus {
  public:
@@ -17,8 +17,6 @@ class MemoryStatus {
 #ifndef KESTROVA_LEAN
 #include <memory>
 #include <string>
-
-#include "core/meminfo.h"
 
 std::unique_ptr<MemoryStatus> CreateMemoryStatus(const std::string& path = "/proc/meminfo");
 #endif

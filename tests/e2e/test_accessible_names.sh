@@ -3,12 +3,7 @@
 # What a screen reader finds, over AT-SPI on a private session bus with its own accessibility
 # bus: the title buttons named Menu, Minimize and Close, and each graph named after its kind with
 # its caption as the description, in English and in Russian.
-set -uo pipefail
-binary=$1
-out=$2
-rm -rf "$out"; mkdir -p "$out"
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib/x11.sh"
+. "$(dirname "$0")/lib/opening.sh" "$@"
 
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
 x11_start || exit 1

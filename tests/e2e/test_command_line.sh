@@ -2,11 +2,7 @@
 # SPDX-License-Identifier: MIT
 # --help, -h and --version answer on a console: exit 0, no display needed, no window, no file
 # made; any other argument is ignored and the program starts as usual.
-set -uo pipefail
-binary=$1
-out=$2
-rm -rf "$out"; mkdir -p "$out"
-. "$(dirname "$0")/lib/x11.sh"
+. "$(dirname "$0")/lib/opening.sh" "$@"
 
 dir=$(app_prepare "$binary")
 before=$(ls -A "$dir")

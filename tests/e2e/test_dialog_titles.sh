@@ -3,11 +3,7 @@
 # Every dialog's title as the window manager reads it (_NET_WM_NAME and WM_NAME) is exactly
 # its own text, in both languages, with nothing appended; the main window stays "Kestrova".
 # Screenshots of each dialog go to the output folder.
-set -uo pipefail
-binary=$1
-out=$2
-rm -rf "$out"; mkdir -p "$out"
-. "$(dirname "$0")/lib/x11.sh"
+. "$(dirname "$0")/lib/opening.sh" "$@"
 
 x11_start --no-tray || exit 1
 dir=$(app_prepare "$binary")

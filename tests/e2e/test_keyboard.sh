@@ -3,12 +3,7 @@
 # The window without a mouse: with the main window focused, the Menu key, Shift+F10 and Alt+M
 # each open the program's menu at its usual place (left + 5, top + 26) and Escape closes it;
 # from the menu the arrow keys and Return reach a command (Options). Other keys open nothing.
-set -uo pipefail
-binary=$1
-out=$2
-rm -rf "$out"; mkdir -p "$out"
-here=$(dirname "$0")
-. "$here/lib/x11.sh"
+. "$(dirname "$0")/lib/opening.sh" "$@"
 
 x11_start || exit 1
 dir=$(app_prepare "$binary")

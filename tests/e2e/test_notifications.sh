@@ -6,12 +6,7 @@
 # notification's action brings the window back. Against a notification service of our own on a
 # private session bus; the crossings come from a played record file, so other programs' memory
 # use cannot add or hide one.
-set -uo pipefail
-binary=$1
-out=$2
-rm -rf "$out"; mkdir -p "$out"
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib/x11.sh"
+. "$(dirname "$0")/lib/opening.sh" "$@"
 
 x11_start || exit 1
 bus_start || exit 1

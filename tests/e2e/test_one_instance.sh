@@ -4,12 +4,7 @@
 # (out of the tray, above another window) and exits 0 without a window of its own; after the
 # running one is killed outright (SIGKILL), a new start runs normally. The window's class is
 # the desktop file's StartupWMClass, and the desktop file validates cleanly.
-set -uo pipefail
-binary=$1
-out=$2
-rm -rf "$out"; mkdir -p "$out"
-here=$(dirname "$0")
-. "$here/lib/x11.sh"
+. "$(dirname "$0")/lib/opening.sh" "$@"
 
 x11_start || exit 1
 # A private runtime folder: the claim and its socket live there, apart from any other program.

@@ -3,11 +3,7 @@
 # A file size limit (`ulimit -f 4`, 4096 bytes) reached while the window records at 50 ms: the
 # program goes on (no death by SIGXFSZ), the record file holds whole lines only, and the settings
 # changed afterwards are saved at close. kestrova-record under the same limit goes on as well.
-set -uo pipefail
-binary=$1
-out=$2
-rm -rf "$out"; mkdir -p "$out"
-. "$(dirname "$0")/lib/x11.sh"
+. "$(dirname "$0")/lib/opening.sh" "$@"
 
 whole_lines() {  # every line of $1 is a record line ending in CR LF, and the file ends with one
   [ ! -s "$1" ] || [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ] || return 1

@@ -3,11 +3,7 @@
 # A recording made by kestrova-record, with no window, plays back in the window: opened through
 # Menu > Open..., its values reach all three graphs in the play colour, and the playback ends by
 # itself, after which the graphs show live memory again.
-set -uo pipefail
-binary=$1
-out=$2
-rm -rf "$out"; mkdir -p "$out"
-. "$(dirname "$0")/lib/x11.sh"
+. "$(dirname "$0")/lib/opening.sh" "$@"
 
 recorder="$(dirname "$binary")/kestrova-record"
 [ -x "$recorder" ] || fail "no kestrova-record beside $binary"

@@ -3,12 +3,7 @@
 # A recording that cannot write its lines, on a desktop without a tray host: the message a tray
 # would show comes as one desktop notification, and where no notification service runs either,
 # as the standard error box, once per recording.
-set -uo pipefail
-binary=$1
-out=$2
-rm -rf "$out"; mkdir -p "$out"
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib/x11.sh"
+. "$(dirname "$0")/lib/opening.sh" "$@"
 
 x11_start --no-tray || exit 1
 bus_start || exit 1

@@ -3,11 +3,7 @@
 # A user's session with the real window under Xvfb, driven with the mouse and keyboard through
 # xdotool: first start, drag, View, record, play back, Russian, the dialogs, Options, the tray,
 # close. Screenshots of each step go to the output folder.
-set -uo pipefail
-binary=$1
-out=$2
-rm -rf "$out"; mkdir -p "$out"
-. "$(dirname "$0")/lib/x11.sh"
+. "$(dirname "$0")/lib/opening.sh" "$@"
 
 x11_start || exit 1
 dir=$(app_prepare "$binary")

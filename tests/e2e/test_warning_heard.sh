@@ -3,12 +3,7 @@
 # A warning as a user meets it: a physical limit just above the current use, the window hidden
 # in the tray and another window active; memory use then crosses the limit. The warning sound
 # is heard (captured from a private PulseAudio) and the window comes back, once per crossing.
-set -uo pipefail
-binary=$1
-out=$2
-rm -rf "$out"; mkdir -p "$out"
-here=$(dirname "$0")
-. "$here/lib/x11.sh"
+. "$(dirname "$0")/lib/opening.sh" "$@"
 . "$here/lib/pulse.sh"
 
 x11_start || exit 1

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QStorageInfo>
 
+#include "core/drive_type.h"
 #include "system/drives.h"
 
 namespace {
