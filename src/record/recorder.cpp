@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/meminfo_text.h"
 #include "core/record_file_line.h"
 #include "record/record_folder.h"
 #include "system/record_append.h"

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/meminfo_text.h"
+
 MeminfoFile::~MeminfoFile() {
   if (fd_ >= 0) ::close(fd_);
 }
