@@ -3,6 +3,7 @@
 // lower-case "kestrova" that also names the settings folder, where the tray shows "Kestrova";
 // and here every frame's pixel data is prepared once, so a step is one small signal.
 #include "system/linux/tray_sni.h"
+#include "system/session_bus.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -269,17 +270,22 @@ SniImages ItemAdaptor::IconPixmap() const { return tray_->CurrentImages(); }
 SniToolTip ItemAdaptor::ToolTip() const { return tray_->Tip(); }
 void ItemAdaptor::Activate(int, int) { tray_->Activate(); }
 
-QDBusConnection SessionBus() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  return bus;
-}
+// A stalled bus must not hold up the window: past this, the tray is chosen as without a bus.
+constexpr int kBusWaitMs = 1000;
+
+QDBusConnection SessionBus() { return SessionBusJoined(kBusWaitMs); }
 
 }  // namespace
 
 bool StatusNotifierWatcherRuns() {
   const QDBusConnection bus = SessionBus();
-  return bus.isConnected() && bus.interface() &&
-         bus.interface()->isServiceRegistered(kWatcherService);
+  if (!bus.isConnected()) return false;
+  QDBusMessage ask = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+  ask << kWatcherService;
+  const QDBusMessage reply = bus.call(ask, QDBus::Block, kBusWaitMs);
+  return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
 }
 
 std::unique_ptr<TrayHost> CreateStatusNotifierTray() {
