@@ -11,6 +11,7 @@
 #include "forms/error_box.h"
 #include "system/display_platform.h"
 #include "system/file_size_limit.h"
+#include "system/session_bus.h"
 #include "system/single_instance.h"
 
 int main(int argc, char** argv) {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     const ClaimResult claim = ClaimTheSettings(*instance);
     if (!claim.Run) return claim.ExitCode;
     // Only now the rest, the session bus among it: a later start never waits for it.
+    SkipStalledSessionBus(1000);
     const auto memory = CreateMemoryStatus();
     const auto sound = CreateSoundPlayer();
     const auto notifier = CreateNotifier();

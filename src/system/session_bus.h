@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The session bus without waiting on it: joining the bus waits for its answer, and a stalled
-// bus (its daemon stopped) would hold up whoever asks first for as long as it stalls.
+// The desktop's session bus must never hold up the window: joining it waits for the bus's
+// answer, and a stalled bus (its daemon stopped) would keep whoever asks first waiting for as
+// long as it stalls.
 #pragma once
 
-#include <QDBusConnection>
-
-// The session bus once joined; a bus that is not connected when there is none, or when
-// joining has not ended within `waitMs` (< 0: wait as long as it takes). Joining starts at the
-// first call, on a thread of its own, and goes on after a call that gave up.
-QDBusConnection SessionBusJoined(int waitMs);
+// Qt's own users of the session bus (the accessibility bridge, the platform theme) join it on
+// the window's thread. Asks the bus once, waiting up to `waitMs`; when it does not answer,
+// this process goes on as without a session bus. Call after the application object exists and
+// before any window; programs started later still get the bus's address.
+void SkipStalledSessionBus(int waitMs);

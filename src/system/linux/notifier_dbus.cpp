@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "system/notifier.h"
-#include "system/session_bus.h"
+#include "system/linux/session_bus_linux.h"
 
 namespace {
 

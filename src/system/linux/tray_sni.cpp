@@ -3,7 +3,7 @@
 // lower-case "kestrova" that also names the settings folder, where the tray shows "Kestrova";
 // and here every frame's pixel data is prepared once, so a step is one small signal.
 #include "system/linux/tray_sni.h"
-#include "system/session_bus.h"
+#include "system/linux/session_bus_linux.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
