@@ -51,7 +51,7 @@ ClaimResult ClaimTheSettings(SingleInstance& instance) {
       say(QStringLiteral("another Kestrova is running for these settings but does not answer"));
       return {false, 1};
     case SingleInstance::Outcome::Refused:
-      say(QStringLiteral("not started: %1, so it cannot keep a second window off these settings")
+      say(QStringLiteral("cannot keep to one window on these settings: %1; not started")
               .arg(instance.Problem()));
       return {false, 1};
   }
