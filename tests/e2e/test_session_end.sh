@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The session ends under a running window (logout's SIGTERM, a closed terminal's SIGHUP,
 # Ctrl+C's SIGINT, also while a dialog is open): a View change made in the window is saved as
-# at Exit, and the program ends at once with exit code 0.
+# at Exit, and the program ends at once with exit code 0. The session manager's request to
+# save (XSMP, as at logout) saves it too, and the program goes on, since a logout may still be
+# cancelled. The stand-in session manager's path comes in $KESTROVA_SESSION_MANAGER.
 set -uo pipefail
 binary=$1
 out=$2
@@ -49,4 +51,28 @@ os.execv(sys.argv[1], sys.argv[1:])' "$dir/kestrova" >"$out/program-$signal.log"
   [ "$rc" = 0 ] || fail "$label: exit $rc"
   [ "$(view_page)" = PageMemory=0 ] || fail "$label: the View change was not saved"
 done
+
+if [ -z "${KESTROVA_SESSION_MANAGER:-}" ]; then
+  echo "note: no session manager given, its request to save is not tried"
+  echo "1 passed, 0 failed"
+  exit 0
+fi
+"$KESTROVA_SESSION_MANAGER" >"$out/session-manager.log" 2>&1 &
+x11_pids+=($!)
+sm_pid=$!
+for _ in $(seq 1 100); do [ -s "$out/session-manager.log" ] && break; sleep 0.05; done
+SESSION_MANAGER=$(head -n 1 "$out/session-manager.log") "$dir/kestrova" >"$out/program-sm.log" 2>&1 &
+app_pid=$!
+win=$(x11_wait_window Kestrova) || fail "session manager: no window"
+for _ in $(seq 1 100); do grep -q '^registered' "$out/session-manager.log" && break; sleep 0.05; done
+grep -q '^registered' "$out/session-manager.log" || fail "the program did not join the session manager"
+sleep 0.5
+read -r wx wy _ _ < <(x11_geometry "$win")
+app_menu Down Down Right Down Return  # View > PageFile: shown again
+kill -USR1 "$sm_pid"  # save yourself
+for _ in $(seq 1 100); do grep -q '^save-yourself-done' "$out/session-manager.log" && break; sleep 0.05; done
+grep -q '^save-yourself-done 1' "$out/session-manager.log" || fail "no successful save-yourself: $(cat "$out/session-manager.log")"
+echo "session manager's save: View $(view_page)"
+[ "$(view_page)" = PageMemory=1 ] || fail "the session manager's save did not save the View change"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended at a request to save"
 echo "1 passed, 0 failed"
