@@ -40,6 +40,10 @@ class DBusNotifier : public QObject, public Notifier {
   void Notify(const QString& topic, const Notification& notification,
               std::function<void()> undelivered) override {
     Topic& state = topics_[topic];
+    if (!joined_ && !state.first) {
+      state.first = Waiting{notification, std::move(undelivered)};
+      return;
+    }
     if (state.pending || !joined_) {
       // The id of the one on its way is not known yet; sending now would stack a second one.
       // Only the newest waiting notification matters.
@@ -65,12 +69,19 @@ class DBusNotifier : public QObject, public Notifier {
       bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                    SLOT(NotificationClosed(uint, uint)));
     }
+    // The first of each topic now; a later one waits for its id, as always.
     for (const QString& topic : topics_.keys()) {
       Topic& state = topics_[topic];
-      if (!state.waiting) continue;
-      Waiting next = std::move(*state.waiting);
-      state.waiting.reset();
-      Send(topic, next.notification, std::move(next.undelivered));
+      if (!state.first) continue;
+      Waiting first = std::move(*state.first);
+      state.first.reset();
+      Send(topic, first.notification, std::move(first.undelivered));
+      // No bus: nothing is on its way, and the later one is told so as well.
+      if (!state.pending && state.waiting) {
+        Waiting next = std::move(*state.waiting);
+        state.waiting.reset();
+        Send(topic, next.notification, std::move(next.undelivered));
+      }
     }
   }
 
@@ -100,6 +111,7 @@ class DBusNotifier : public QObject, public Notifier {
   struct Topic {
     uint id = 0;  // the server's id of the one on screen, 0 for none
     bool pending = false;
+    std::optional<Waiting> first;  // asked for before the bus was joined
     std::optional<Waiting> waiting;
   };
 
