@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <QLocalSocket>
-#include <future>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+#include <future>
 
 #include "app/command_line.h"
 #include "app/session.h"
@@ -242,15 +242,24 @@ void TestSession::untrustedPlacesAreRefused_data() {
   QTest::addColumn<QString>("bad");      // the file or folder made untrustworthy, and how
   QTest::addColumn<QString>("how");
   // "folder" is the runtime folder; "lock" the claim's lock file in a good folder.
-  QTest::newRow("runtime folder open to all") << true << "folder" << "0777";
-  QTest::newRow("runtime folder a symlink") << true << "folder" << "symlink";
-  QTest::newRow("runtime folder another user's") << true << "folder" << "nobody";
-  QTest::newRow("temporary folder open to all") << false << "folder" << "0777";
-  QTest::newRow("temporary folder a symlink") << false << "folder" << "symlink";
-  QTest::newRow("temporary folder another user's") << false << "folder" << "nobody";
-  QTest::newRow("lock a symlink") << true << "lock" << "symlink";
-  QTest::newRow("lock a folder") << true << "lock" << "folder";
-  QTest::newRow("lock another user's") << true << "lock" << "nobody";
+  QTest::newRow("runtime folder open to all") << true << "folder"
+                                              << "0777";
+  QTest::newRow("runtime folder a symlink") << true << "folder"
+                                            << "symlink";
+  QTest::newRow("runtime folder another user's") << true << "folder"
+                                                 << "nobody";
+  QTest::newRow("temporary folder open to all") << false << "folder"
+                                                << "0777";
+  QTest::newRow("temporary folder a symlink") << false << "folder"
+                                              << "symlink";
+  QTest::newRow("temporary folder another user's") << false << "folder"
+                                                   << "nobody";
+  QTest::newRow("lock a symlink") << true << "lock"
+                                  << "symlink";
+  QTest::newRow("lock a folder") << true << "lock"
+                                 << "folder";
+  QTest::newRow("lock another user's") << true << "lock"
+                                       << "nobody";
 }
 
 void TestSession::untrustedPlacesAreRefused() {

@@ -63,8 +63,7 @@ namespace {
 // Sees the window's close before the window does: from then on no later start is answered.
 class ClosingWatch : public QObject {
  public:
-  ClosingWatch(QWidget& window, SingleInstance& instance)
-      : QObject(&window), instance_(instance) {}
+  ClosingWatch(QWidget& window, SingleInstance& instance) : QObject(&window), instance_(instance) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {

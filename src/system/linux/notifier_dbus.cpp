@@ -14,7 +14,6 @@
 #include <optional>
 
 #include "system/notifier.h"
-#include "system/linux/session_bus_linux.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ class DBusNotifier : public QObject, public Notifier {
   DBusNotifier() {
     // Joined on a thread of its own; the notifications asked for meanwhile wait for it. The
     // thread may outlive us (a bus that never answers): it only ever touches the bus.
-    QThread* joining = QThread::create([] { (void)SessionBusJoined(-1); });
+    QThread* joining = QThread::create([] { (void)QDBusConnection::sessionBus().isConnected(); });
     connect(joining, &QThread::finished, joining, &QObject::deleteLater);
     connect(joining, &QThread::finished, this, &DBusNotifier::Joined);
     joining->start();
@@ -60,7 +59,7 @@ class DBusNotifier : public QObject, public Notifier {
  private Q_SLOTS:
   void Joined() {
     // Known by now, so this returns at once.
-    bus_ = SessionBusJoined(0);
+    bus_ = QDBusConnection::sessionBus();
     joined_ = true;
     if (bus_.isConnected()) {
       // Any sender: the service may start, stop or change hands while we run.

@@ -6,33 +6,13 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusConnection>
 #include <QDeadlineTimer>
-#include <chrono>
+#include <cstddef>
 #include <cstring>
-#include <future>
-#include <mutex>
-#include <thread>
 
-#include "system/linux/session_bus_linux.h"
 #include "system/session_bus.h"
-
-QDBusConnection SessionBusJoined(int waitMs) {
-  static std::once_flag started;
-  static std::shared_future<bool> joined;
-  std::call_once(started, [] {
-    std::promise<bool> promise;
-    joined = promise.get_future().share();
-    // Detached: a bus that never answers must not hold up the program's exit either.
-    std::thread([promise = std::move(promise)]() mutable {
-      promise.set_value(QDBusConnection::sessionBus().isConnected());
-    }).detach();
-  });
-  const bool ready = waitMs < 0 || joined.wait_for(std::chrono::milliseconds(waitMs)) ==
-                                       std::future_status::ready;
-  // Once joined, Qt hands out the same connection at once.
-  if (ready && joined.get()) return QDBusConnection::sessionBus();
-  return QDBusConnection(QString());  // no name: made without asking the busy bus manager
-}
 
 namespace {
 
@@ -46,7 +26,8 @@ bool UnixAddress(const QByteArray& list, sockaddr_un* address, socklen_t* length
     if (!path && !abstract) continue;
     const QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
     const size_t offset = abstract ? 1 : 0;  // an abstract name starts with a zero byte
-    if (value.isEmpty() || offset + static_cast<size_t>(value.size()) >= sizeof(address->sun_path)) {
+    if (value.isEmpty() ||
+        offset + static_cast<size_t>(value.size()) >= sizeof(address->sun_path)) {
       return false;
     }
     std::memset(address, 0, sizeof(*address));
@@ -67,8 +48,8 @@ bool BusAnswers(const sockaddr_un& address, socklen_t length, int waitMs) {
   bool answers = true;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
     // A nul byte, then the first authentication line; any reply at all is an answer.
-    const QByteArray hello = QByteArray(1, '\0') + "AUTH EXTERNAL " +
-                             QByteArray::number(::getuid()).toHex() + "\r\n";
+    const QByteArray hello =
+        QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex() + "\r\n";
     (void)::send(fd, hello.constData(), static_cast<size_t>(hello.size()), MSG_NOSIGNAL);
     pollfd p{fd, POLLIN, 0};
     const QDeadlineTimer deadline(waitMs);

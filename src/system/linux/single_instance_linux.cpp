@@ -169,7 +169,8 @@ class Server {
       }
       const Clock::time_point now = Clock::now();
       DropIdle(now);
-      if (!asking && std::any_of(peers_.begin(), peers_.end(), [](const Peer& p) { return p.Asked; })) {
+      if (!asking &&
+          std::any_of(peers_.begin(), peers_.end(), [](const Peer& p) { return p.Asked; })) {
         asking = true;
         ask_();
       }
@@ -179,7 +180,8 @@ class Server {
       const bool accepting = now >= acceptAgain;
       if (accepting) polled.push_back({listening_, POLLIN, 0});
       const size_t firstPeer = polled.size();
-      for (const Peer& peer : peers_) polled.push_back({peer.Fd, peer.Asked ? short(0) : short(POLLIN), 0});
+      for (const Peer& peer : peers_)
+        polled.push_back({peer.Fd, peer.Asked ? short(0) : short(POLLIN), 0});
       Clock::time_point until = accepting ? Clock::time_point::max() : acceptAgain;
       for (const Peer& peer : peers_) until = std::min(until, peer.Until);
       int timeout = -1;
@@ -222,7 +224,8 @@ class Server {
   }
 
   void Read(int fd) {
-    const auto peer = std::find_if(peers_.begin(), peers_.end(), [fd](const Peer& p) { return p.Fd == fd; });
+    const auto peer =
+        std::find_if(peers_.begin(), peers_.end(), [fd](const Peer& p) { return p.Fd == fd; });
     if (peer == peers_.end()) return;
     if (peer->Asked) {
       // Hung up (or says more) while it waits: it has gone.
@@ -329,7 +332,8 @@ class LinuxSingleInstance : public SingleInstance {
     // earlier waits in the socket's queue.
     receiver_ = std::make_unique<QObject>();
     server_ = std::make_unique<Server>(listening_, [this] {
-      QMetaObject::invokeMethod(receiver_.get(), [this] { Activate(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          receiver_.get(), [this] { Activate(); }, Qt::QueuedConnection);
     });
   }
 
@@ -359,8 +363,9 @@ class LinuxSingleInstance : public SingleInstance {
     // Read-only is enough for flock, so a lock file that lost its write permission still
     // serves. O_CLOEXEC: a program started from here must not inherit and keep the claim.
     // O_NONBLOCK: a FIFO put in its place must not hang the start.
-    const int fd = ::open(QFile::encodeName(lock_path_).constData(),
-                          O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    const int fd =
+        ::open(QFile::encodeName(lock_path_).constData(),
+               O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0) {
       problem_ = errno == ELOOP
                      ? QStringLiteral("the lock file %1 is a symbolic link").arg(lock_path_)

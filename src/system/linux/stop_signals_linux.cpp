@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <iterator>
 
 #include "system/stop_signals.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int g_signalled[2] = {-1, -1};
+bool g_caught[std::size(kStopSignals)] = {};  // which ones we took over
 
 void Caught(int) {
   const int saved = errno;
@@ -39,7 +41,9 @@ void OnStopRequest(std::function<void()> handler) {
                      while (::read(g_signalled[0], bytes, sizeof(bytes)) > 0) {
                      }
                      // Once: from now on a stop signal ends the program as it normally would.
-                     for (int number : kStopSignals) ::signal(number, SIG_DFL);
+                     for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+                       if (g_caught[i]) ::signal(kStopSignals[i], SIG_DFL);
+                     }
                      notifier->setEnabled(false);
                      if (handler) handler();
                    });
@@ -47,10 +51,12 @@ void OnStopRequest(std::function<void()> handler) {
   action.sa_handler = Caught;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int number : kStopSignals) {
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) {
     // A signal ignored when we were started (nohup) stays ignored.
     struct sigaction before {};
-    if (::sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    ::sigaction(number, &action, nullptr);
+    if (::sigaction(kStopSignals[i], nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+      continue;
+    }
+    g_caught[i] = ::sigaction(kStopSignals[i], &action, nullptr) == 0;
   }
 }

@@ -3,7 +3,6 @@
 // lower-case "kestrova" that also names the settings folder, where the tray shows "Kestrova";
 // and here every frame's pixel data is prepared once, so a step is one small signal.
 #include "system/linux/tray_sni.h"
-#include "system/linux/session_bus_linux.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -270,22 +269,17 @@ SniImages ItemAdaptor::IconPixmap() const { return tray_->CurrentImages(); }
 SniToolTip ItemAdaptor::ToolTip() const { return tray_->Tip(); }
 void ItemAdaptor::Activate(int, int) { tray_->Activate(); }
 
-// A stalled bus must not hold up the window: past this, the tray is chosen as without a bus.
-constexpr int kBusWaitMs = 1000;
-
-QDBusConnection SessionBus() { return SessionBusJoined(kBusWaitMs); }
+QDBusConnection SessionBus() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  return bus;
+}
 
 }  // namespace
 
 bool StatusNotifierWatcherRuns() {
   const QDBusConnection bus = SessionBus();
-  if (!bus.isConnected()) return false;
-  QDBusMessage ask = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-  ask << kWatcherService;
-  const QDBusMessage reply = bus.call(ask, QDBus::Block, kBusWaitMs);
-  return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+  return bus.isConnected() && bus.interface() &&
+         bus.interface()->isServiceRegistered(kWatcherService);
 }
 
 std::unique_ptr<TrayHost> CreateStatusNotifierTray() {

@@ -40,7 +40,9 @@ static void interact_request(SmsConn conn, SmPointer data, int type) {
   (void)data, (void)type;
   SmsInteract(conn);
 }
-static void interact_done(SmsConn conn, SmPointer data, Bool cancel) { (void)conn, (void)data, (void)cancel; }
+static void interact_done(SmsConn conn, SmPointer data, Bool cancel) {
+  (void)conn, (void)data, (void)cancel;
+}
 static void save_request(SmsConn conn, SmPointer data, int type, Bool shutdown, int style,
                          Bool fast, Bool global) {
   (void)conn, (void)data, (void)type, (void)shutdown, (void)style, (void)fast, (void)global;
@@ -143,7 +145,8 @@ int main(void) {
     for (int i = 0; i < listen_count && n < MOST; ++i) {
       fds[n++] = {IceGetListenConnectionNumber(listeners[i]), POLLIN, 0};
     }
-    for (int i = 0; i < connection_count; ++i) fds[n++] = {IceConnectionNumber(connections[i]), POLLIN, 0};
+    for (int i = 0; i < connection_count; ++i)
+      fds[n++] = {IceConnectionNumber(connections[i]), POLLIN, 0};
     if (poll(fds, (nfds_t)n, 200) <= 0) continue;
     for (int i = 0; i < listen_count; ++i) {
       if (!fds[i].revents) continue;
