@@ -44,6 +44,7 @@ class TestSession : public QObject {
   void lockWithoutWritePermissionStillServes();
   void holderThatDoesNotAnswerIsNotJoined();
   void closingHolderIsNotJoined();
+  void silentClientIsDroppedAfterAWhile();
 
  private:
   QTemporaryDir runtime_;
@@ -386,6 +387,27 @@ void TestSession::closingHolderIsNotJoined() {
   QCOMPARE(outcome.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
   running.reset();
   QCOMPARE(outcome.get(), SingleInstance::Outcome::First);
+}
+
+void TestSession::silentClientIsDroppedAfterAWhile() {
+  // One that connects and says nothing holds nothing for long; one that speaks is still served.
+  const QDir runtime(runtime_.path());
+  const QStringList before = runtime.entryList({QStringLiteral("*.socket")}, QDir::System);
+  const QString key = QUuid::createUuid().toString();
+  auto running = CreateSingleInstance(key);
+  QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+  running->OnActivate([] {});
+  QStringList mine = runtime.entryList({QStringLiteral("*.socket")}, QDir::System);
+  for (const QString& name : before) mine.removeAll(name);
+  QCOMPARE(mine.size(), 1);
+  QLocalSocket silent;
+  silent.connectToServer(runtime.filePath(mine.first()));
+  QVERIFY(silent.waitForConnected(1000));
+  QElapsedTimer clock;
+  clock.start();
+  QTRY_VERIFY_WITH_TIMEOUT(silent.state() == QLocalSocket::UnconnectedState, 8000);
+  QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
+  QCOMPARE(ClaimElsewhere(*CreateSingleInstance(key)), SingleInstance::Outcome::HandedOver);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <optional>
+#include <utility>
 
 #include "system/notifier.h"
 
@@ -41,6 +42,7 @@ class DBusNotifier : public QObject, public Notifier {
     Topic& state = topics_[topic];
     if (!joined_ && !state.first) {
       state.first = Waiting{notification, std::move(undelivered)};
+      first_order_ << topic;
       return;
     }
     if (state.pending || !joined_) {
@@ -69,7 +71,7 @@ class DBusNotifier : public QObject, public Notifier {
                    SLOT(NotificationClosed(uint, uint)));
     }
     // The first of each topic now; a later one waits for its id, as always.
-    for (const QString& topic : topics_.keys()) {
+    for (const QString& topic : std::exchange(first_order_, {})) {
       Topic& state = topics_[topic];
       if (!state.first) continue;
       Waiting first = std::move(*state.first);
@@ -148,6 +150,7 @@ class DBusNotifier : public QObject, public Notifier {
 
   QDBusConnection bus_{QString()};  // not connected until joined
   bool joined_ = false;
+  QStringList first_order_;  // the topics asked for before joining, first one first
   QHash<QString, Topic> topics_;
   std::function<void(const QString&)> activated_;
 };
