@@ -11,6 +11,7 @@
 #include "forms/error_box.h"
 #include "system/display_platform.h"
 #include "system/file_size_limit.h"
+#include "system/session_bus.h"
 #include "system/single_instance.h"
 
 int main(int argc, char** argv) {
@@ -31,35 +32,38 @@ int main(int argc, char** argv) {
   KestrovaApplication app(arguments.Count(), arguments.Values());
   JoinDesktopSession(app);
   try {
-    const auto memory = CreateMemoryStatus();
-    const auto sound = CreateSoundPlayer();
-    const auto notifier = CreateNotifier();
     Services services;
-    services.Memory = memory.get();
-    services.Sound = sound.get();
-    services.Notify = notifier.get();
     services.Paths = ResolveLocations(QCoreApplication::applicationDirPath());
     // Two windows on one settings file would overwrite each other's settings at close.
     const QString settings = QDir(services.Paths.SettingsFolder).canonicalPath();
     const auto instance =
         CreateSingleInstance(settings.isEmpty() ? services.Paths.SettingsFolder : settings);
-    switch (instance->Claim()) {
-      case SingleInstance::Outcome::First:
-        break;
-      case SingleInstance::Outcome::HandedOver:
-        return 0;
-      case SingleInstance::Outcome::NoAnswer:
-        std::fputs("kestrova: another Kestrova is running for these settings but does not answer\n",
-                   stderr);
-        return 1;
-    }
+    const ClaimResult claim = ClaimTheSettings(*instance);
+    if (!claim.Run) return claim.ExitCode;
+    // Only now the rest, the session bus among it: a later start never waits for it.
+    SkipStalledSessionBus(1000);
+    const auto memory = CreateMemoryStatus();
+    const auto sound = CreateSoundPlayer();
+    const auto notifier = CreateNotifier();
+    services.Memory = memory.get();
+    services.Sound = sound.get();
+    services.Notify = notifier.get();
     TMainForm form(services);
-    instance->OnActivate([&form] {
-      // A Wayland client can neither raise its window nor take it out of the minimised state
-      // (and is not told of that state); mapped anew, the window shows again, on top.
-      if (!WindowCanPlaceItself()) form.hide();
-      form.TrayIcon_->Restore();
-    });
+    JoinSession(
+        form, *instance,
+        [&form] {
+          // A Wayland client can neither raise its window nor take it out of the minimised
+          // state (and is not told of that state); mapped anew, the window shows again, on top.
+          if (!WindowCanPlaceItself()) form.hide();
+          form.TrayIcon_->Restore();
+        },
+        [&form] {
+          try {
+            form.SaveSettings();
+          } catch (const KestrovaError& error) {
+            ShowErrorBox(error.Message());
+          }
+        });
     form.show();
     app.exec();
   } catch (const std::exception& error) {

@@ -8,11 +8,22 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+#include <future>
 
 #include "app/command_line.h"
 #include "app/session.h"
 #include "system/display_platform.h"
 #include "system/single_instance.h"
+
+// The holder answers from its event loop, so a later start in the same process must ask from
+// another thread while this one turns the loop.
+SingleInstance::Outcome ClaimElsewhere(SingleInstance& later) {
+  auto outcome = std::async(std::launch::async, [&later] { return later.Claim(); });
+  while (outcome.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+    QTest::qWait(10);
+  }
+  return outcome.get();
+}
 
 class TestSession : public QObject {
   Q_OBJECT
@@ -28,7 +39,12 @@ class TestSession : public QObject {
   void claimIsFreeAgainWhenTheHolderEnds();
   void strangersOnTheSocketAreIgnored();
   void withoutRuntimeFolderAPrivateOneIsUsed();
+  void untrustedPlacesAreRefused_data();
+  void untrustedPlacesAreRefused();
+  void lockWithoutWritePermissionStillServes();
   void holderThatDoesNotAnswerIsNotJoined();
+  void closingHolderIsNotJoined();
+  void silentClientIsDroppedAfterAWhile();
 
  private:
   QTemporaryDir runtime_;
@@ -151,7 +167,7 @@ void TestSession::laterStartHandsOverToTheRunningOne() {
 
   for (int start = 1; start <= 2; ++start) {
     auto later = CreateSingleInstance(key);
-    QCOMPARE(later->Claim(), SingleInstance::Outcome::HandedOver);
+    QCOMPARE(ClaimElsewhere(*later), SingleInstance::Outcome::HandedOver);
     QTRY_COMPARE(activations, start);
   }
   QTest::qWait(100);
@@ -169,7 +185,7 @@ void TestSession::claimIsFreeAgainWhenTheHolderEnds() {
   int activations = 0;
   next->OnActivate([&] { ++activations; });
   auto later = CreateSingleInstance(key);
-  QCOMPARE(later->Claim(), SingleInstance::Outcome::HandedOver);
+  QCOMPARE(ClaimElsewhere(*later), SingleInstance::Outcome::HandedOver);
   QTRY_COMPARE(activations, 1);
 }
 
@@ -197,7 +213,7 @@ void TestSession::strangersOnTheSocketAreIgnored() {
   QTest::qWait(200);
   QCOMPARE(activations, 0);
   // Still serving after them.
-  QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::HandedOver);
+  QCOMPARE(ClaimElsewhere(*CreateSingleInstance(key)), SingleInstance::Outcome::HandedOver);
   QTRY_COMPARE(activations, 1);
 }
 
@@ -212,24 +228,125 @@ void TestSession::withoutRuntimeFolderAPrivateOneIsUsed() {
   {
     auto running = CreateSingleInstance(key);
     QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+    running->OnActivate([] {});
     struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, mode_t(0700));
-    QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::HandedOver);
+    QCOMPARE(ClaimElsewhere(*CreateSingleInstance(key)), SingleInstance::Outcome::HandedOver);
   }
-  const QStringList entries =
-      QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
-  // A folder others can enter is not trusted: the program runs, unguarded, rather than claim
-  // or talk there.
-  QVERIFY(QFile::setPermissions(
-      folder, QFile::permissions(folder) | QFile::WriteOther | QFile::ExeOther | QFile::ReadOther));
-  auto first = CreateSingleInstance(key);
-  QCOMPARE(first->Claim(), SingleInstance::Outcome::First);
-  QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::First);
-  const QDir::Filters all = QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System;
-  QCOMPARE(QDir(folder).entryList(all), entries);
   qputenv("XDG_RUNTIME_DIR", runtime);
   qputenv("TMPDIR", tmpdir);
+}
+
+void TestSession::untrustedPlacesAreRefused_data() {
+  QTest::addColumn<bool>("runtimeSet");  // XDG_RUNTIME_DIR given, or the temporary folder's
+  QTest::addColumn<QString>("bad");      // the file or folder made untrustworthy, and how
+  QTest::addColumn<QString>("how");
+  // "folder" is the runtime folder; "lock" the claim's lock file in a good folder.
+  QTest::newRow("runtime folder open to all") << true << "folder"
+                                              << "0777";
+  QTest::newRow("runtime folder a symlink") << true << "folder"
+                                            << "symlink";
+  QTest::newRow("runtime folder another user's") << true << "folder"
+                                                 << "nobody";
+  QTest::newRow("temporary folder open to all") << false << "folder"
+                                                << "0777";
+  QTest::newRow("temporary folder a symlink") << false << "folder"
+                                              << "symlink";
+  QTest::newRow("temporary folder another user's") << false << "folder"
+                                                   << "nobody";
+  QTest::newRow("lock a symlink") << true << "lock"
+                                  << "symlink";
+  QTest::newRow("lock a folder") << true << "lock"
+                                 << "folder";
+  QTest::newRow("lock another user's") << true << "lock"
+                                       << "nobody";
+}
+
+void TestSession::untrustedPlacesAreRefused() {
+  // Each would let someone else hold or fake the claim, or leave the guard off: two windows
+  // on one settings file. Refused, naming what is wrong, never a silent run.
+  QFETCH(bool, runtimeSet);
+  QFETCH(QString, bad);
+  QFETCH(QString, how);
+  const bool changesOwner = how == QLatin1String("nobody");
+  if (changesOwner && ::getuid() != 0) QSKIP("giving a file to another user needs root");
+  QTemporaryDir temp;
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  const QByteArray tmpdir = qgetenv("TMPDIR");
+  const QString folder =
+      runtimeSet ? temp.path() + QStringLiteral("/runtime")
+                 : temp.path() + QStringLiteral("/kestrova-") + QString::number(::getuid());
+  if (runtimeSet) {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+  } else {
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+  }
+  const QString key = QUuid::createUuid().toString();
+  // Where the lock would be: learnt from a holder in a good folder, then made bad.
+  QVERIFY(QDir().mkdir(folder));
+  QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  QString lock;
+  {
+    auto probe = CreateSingleInstance(key);
+    QCOMPARE(probe->Claim(), SingleInstance::Outcome::First);
+    lock = QDir(folder).entryInfoList({QStringLiteral("*.lock")}, QDir::Files).value(0).filePath();
+  }
+  QVERIFY(!lock.isEmpty());
+  QString named;
+  if (bad == QLatin1String("folder")) {
+    named = folder;
+    const QByteArray path = QFile::encodeName(folder);
+    if (how == QLatin1String("0777")) {
+      QCOMPARE(::chmod(path.constData(), 0777), 0);
+    } else if (how == QLatin1String("nobody")) {
+      QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+    } else {  // a symlink to a private folder of ours: still not the folder we checked
+      QVERIFY(QDir().rename(folder, folder + QStringLiteral(".real")));
+      QVERIFY(QFile::link(folder + QStringLiteral(".real"), folder));
+    }
+  } else {
+    named = lock;
+    QVERIFY(QFile::remove(lock));
+    if (how == QLatin1String("symlink")) {
+      QVERIFY(QFile::link(temp.filePath(QStringLiteral("elsewhere")), lock));
+    } else if (how == QLatin1String("folder")) {
+      QVERIFY(QDir().mkdir(lock));
+    } else {
+      QFile file(lock);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.close();
+      QCOMPARE(::chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+    }
+  }
+  auto first = CreateSingleInstance(key);
+  QCOMPARE(first->Claim(), SingleInstance::Outcome::Refused);
+  QVERIFY2(first->Problem().contains(named), qPrintable(first->Problem()));
+  // And so is every later start: nothing was claimed by the refused one.
+  QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::Refused);
+  qputenv("XDG_RUNTIME_DIR", runtime);
+  qputenv("TMPDIR", tmpdir);
+}
+
+void TestSession::lockWithoutWritePermissionStillServes() {
+  // Locking needs no write permission: a lock file made read-only is still the claim.
+  const QString key = QUuid::createUuid().toString();
+  QString lock;
+  {
+    auto probe = CreateSingleInstance(key);
+    QCOMPARE(probe->Claim(), SingleInstance::Outcome::First);
+  }
+  const QDir runtime(runtime_.path());
+  for (const QFileInfo& file : runtime.entryInfoList({QStringLiteral("*.lock")}, QDir::Files)) {
+    QVERIFY(QFile::setPermissions(file.filePath(), QFile::ReadOwner));
+  }
+  auto running = CreateSingleInstance(key);
+  QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+  int activations = 0;
+  running->OnActivate([&] { ++activations; });
+  QCOMPARE(ClaimElsewhere(*CreateSingleInstance(key)), SingleInstance::Outcome::HandedOver);
+  QCOMPARE(activations, 1);
 }
 
 void TestSession::holderThatDoesNotAnswerIsNotJoined() {
@@ -249,6 +366,48 @@ void TestSession::holderThatDoesNotAnswerIsNotJoined() {
   clock.start();
   QCOMPARE(CreateSingleInstance(key)->Claim(), SingleInstance::Outcome::NoAnswer);
   QVERIFY(clock.elapsed() >= 4000);
+}
+
+void TestSession::closingHolderIsNotJoined() {
+  // A later start whose request reaches the holder just as its window begins to close: the
+  // window is not brought back, the start is not told it was, and it takes over once the
+  // holder has gone, so it opens the window itself.
+  const QString key = QUuid::createUuid().toString();
+  auto running = CreateSingleInstance(key);
+  QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+  int activations = 0;
+  running->OnActivate([&] { ++activations; });
+  auto later = CreateSingleInstance(key);
+  auto outcome = std::async(std::launch::async, [&later] { return later->Claim(); });
+  // The request has arrived and waits for this thread's event loop, which has not turned yet.
+  QThread::msleep(300);
+  running->StopAnswering();
+  QTest::qWait(300);
+  QCOMPARE(activations, 0);
+  QCOMPARE(outcome.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  running.reset();
+  QCOMPARE(outcome.get(), SingleInstance::Outcome::First);
+}
+
+void TestSession::silentClientIsDroppedAfterAWhile() {
+  // One that connects and says nothing holds nothing for long; one that speaks is still served.
+  const QDir runtime(runtime_.path());
+  const QStringList before = runtime.entryList({QStringLiteral("*.socket")}, QDir::System);
+  const QString key = QUuid::createUuid().toString();
+  auto running = CreateSingleInstance(key);
+  QCOMPARE(running->Claim(), SingleInstance::Outcome::First);
+  running->OnActivate([] {});
+  QStringList mine = runtime.entryList({QStringLiteral("*.socket")}, QDir::System);
+  for (const QString& name : before) mine.removeAll(name);
+  QCOMPARE(mine.size(), 1);
+  QLocalSocket silent;
+  silent.connectToServer(runtime.filePath(mine.first()));
+  QVERIFY(silent.waitForConnected(1000));
+  QElapsedTimer clock;
+  clock.start();
+  QTRY_VERIFY_WITH_TIMEOUT(silent.state() == QLocalSocket::UnconnectedState, 8000);
+  QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
+  QCOMPARE(ClaimElsewhere(*CreateSingleInstance(key)), SingleInstance::Outcome::HandedOver);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

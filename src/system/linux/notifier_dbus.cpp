@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Notifications through the desktop's org.freedesktop.Notifications service over the session
-// bus. Every call is asynchronous: a missing or hung service never holds up the caller.
+// bus. Every call is asynchronous: a missing or hung service never holds up the caller. So is
+// joining the bus, which waits for the bus's answer: a stalled bus must not hold up the window.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QHash>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 #include <QVariantMap>
 #include <optional>
+#include <utility>
 
 #include "system/notifier.h"
 
@@ -25,19 +28,24 @@ constexpr int kCallTimeoutMs = 10000;
 class DBusNotifier : public QObject, public Notifier {
   Q_OBJECT
  public:
-  DBusNotifier() : bus_(QDBusConnection::sessionBus()) {
-    if (!bus_.isConnected()) return;
-    // Any sender: the service may start, stop or change hands while we run.
-    bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                 SLOT(ActionInvoked(uint, QString)));
-    bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                 SLOT(NotificationClosed(uint, uint)));
+  DBusNotifier() {
+    // Joined on a thread of its own; the notifications asked for meanwhile wait for it. The
+    // thread may outlive us (a bus that never answers): it only ever touches the bus.
+    QThread* joining = QThread::create([] { (void)QDBusConnection::sessionBus().isConnected(); });
+    connect(joining, &QThread::finished, joining, &QObject::deleteLater);
+    connect(joining, &QThread::finished, this, &DBusNotifier::Joined);
+    joining->start();
   }
 
   void Notify(const QString& topic, const Notification& notification,
               std::function<void()> undelivered) override {
     Topic& state = topics_[topic];
-    if (state.pending) {
+    if (!joined_ && !state.first) {
+      state.first = Waiting{notification, std::move(undelivered)};
+      first_order_ << topic;
+      return;
+    }
+    if (state.pending || !joined_) {
       // The id of the one on its way is not known yet; sending now would stack a second one.
       // Only the newest waiting notification matters.
       state.waiting = Waiting{notification, std::move(undelivered)};
@@ -51,6 +59,33 @@ class DBusNotifier : public QObject, public Notifier {
   }
 
  private Q_SLOTS:
+  void Joined() {
+    // Known by now, so this returns at once.
+    bus_ = QDBusConnection::sessionBus();
+    joined_ = true;
+    if (bus_.isConnected()) {
+      // Any sender: the service may start, stop or change hands while we run.
+      bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                   SLOT(ActionInvoked(uint, QString)));
+      bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                   SLOT(NotificationClosed(uint, uint)));
+    }
+    // The first of each topic now; a later one waits for its id, as always.
+    for (const QString& topic : std::exchange(first_order_, {})) {
+      Topic& state = topics_[topic];
+      if (!state.first) continue;
+      Waiting first = std::move(*state.first);
+      state.first.reset();
+      Send(topic, first.notification, std::move(first.undelivered));
+      // No bus: nothing is on its way, and the later one is told so as well.
+      if (!state.pending && state.waiting) {
+        Waiting next = std::move(*state.waiting);
+        state.waiting.reset();
+        Send(topic, next.notification, std::move(next.undelivered));
+      }
+    }
+  }
+
   void ActionInvoked(uint id, const QString& action) {
     if (id == 0 || action != QLatin1String(kDefaultAction)) return;
     for (auto it = topics_.cbegin(); it != topics_.cend(); ++it) {
@@ -77,6 +112,7 @@ class DBusNotifier : public QObject, public Notifier {
   struct Topic {
     uint id = 0;  // the server's id of the one on screen, 0 for none
     bool pending = false;
+    std::optional<Waiting> first;  // asked for before the bus was joined
     std::optional<Waiting> waiting;
   };
 
@@ -112,7 +148,9 @@ class DBusNotifier : public QObject, public Notifier {
             });
   }
 
-  QDBusConnection bus_;
+  QDBusConnection bus_{QString()};  // not connected until joined
+  bool joined_ = false;
+  QStringList first_order_;  // the topics asked for before joining, first one first
   QHash<QString, Topic> topics_;
   std::function<void(const QString&)> activated_;
 };
