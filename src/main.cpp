@@ -34,10 +34,12 @@ int main(int argc, char** argv) {
     const auto memory = CreateMemoryStatus();
     const auto sound = CreateSoundPlayer();
     const auto notifier = CreateNotifier();
+    const auto users = CreateMemoryUsersSource();
     Services services;
     services.Memory = memory.get();
     services.Sound = sound.get();
     services.Notify = notifier.get();
+    services.Users = users.get();
     services.Paths = ResolveLocations(QCoreApplication::applicationDirPath());
     // Two windows on one settings file would overwrite each other's settings at close.
     const QString settings = QDir(services.Paths.SettingsFolder).canonicalPath();

@@ -35,6 +35,7 @@
 class TFormOptions;
 class TFormDrive;
 class TAboutForm;
+class MemoryUsersMonitor;
 
 // References to one kind's fields, so per-kind steps can be written once.
 struct KindFields {
@@ -91,6 +92,9 @@ class TMainForm : public QWidget {
   QAction* Print1 = nullptr;
   QAction* About = nullptr;
   QAction* Exit = nullptr;
+  // Who uses the memory (memory_users_monitor.h); both empty without a source in System.
+  QAction* MemoryUsersItem = nullptr;
+  MemoryUsersMonitor* MemoryUsers_ = nullptr;
   QString OpenDialogInitialDir;  // the record folder, without a trailing separator
 
   // ---- Panel objects, by slot ------------------------------------------------------------

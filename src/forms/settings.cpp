@@ -9,6 +9,7 @@
 #include "core/ini_file.h"
 #include "forms/Kestrova_main.h"
 #include "forms/error_box.h"
+#include "forms/memory_users_monitor.h"
 
 namespace {
 
@@ -101,9 +102,11 @@ void TMainForm::LoadSettings() {
     // still apply from memory, so the program runs normally (sampling every second) and
     // reports the failure only when the user's choices are to be saved.
     WriteSettings(ini, defaults);
+    if (MemoryUsers_) MemoryUsers_->WriteSettings(ini);
     ini.UpdateFile();
   }
   const SettingsValues v = ReadSettings(ini, defaults);
+  if (MemoryUsers_) MemoryUsers_->ReadSettings(ini);
 
   PhysMemory->setChecked(v.ViewPhysMemory);
   PageFile->setChecked(v.ViewPageMemory);
@@ -152,6 +155,7 @@ void TMainForm::SaveSettings() {
 
   IniFile ini(SettingsPath);
   WriteSettings(ini, v);
+  if (MemoryUsers_) MemoryUsers_->WriteSettings(ini);
   // The file is replaced whole or not at all, so a failed save leaves the old one intact.
   if (!ini.UpdateFile()) {
     throw KestrovaError(QStringLiteral("The settings could not be saved to %1: %2.")
