@@ -198,6 +198,8 @@ void TestMemoryUsers::sizeAndLargestTexts() {
            QStringLiteral("Largest: Firefox 2.1 GB, Code 1.3 GB, Slack 0.9 GB"));
   QCOMPARE(LargestText({apps[2]}, InterfaceLanguage::Russian), QStringLiteral("Больше всех: Slack 0,9 ГБ"));
   QCOMPARE(LargestText({}, InterfaceLanguage::English), QString());
+  QCOMPARE(LargestText({apps[0], {"bash", "d", 100 * 1024, 1, false}}, InterfaceLanguage::English),
+           QStringLiteral("Largest: Firefox 2.1 GB"));
 }
 
 void TestMemoryUsers::earlyWarningRule() {

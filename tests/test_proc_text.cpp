@@ -187,6 +187,7 @@ void TestProcText::executableName() {
       {""s, "kworker/0:1\n", "kworker/0:1"},  // no command line: the comm
       {""s, "", ""},
       {"/usr/bin/\0"s, "bash\n", "bash"},
+      {"C:\\windows\\system32\\services.exe\0"s, "services.exe\n", "services.exe"},
       {std::string(5000, 'x'), "", std::string(64, 'x')},
   };
   for (const auto& [cmdline, comm, expected] : cases) QCOMPARE(ExecutableName(cmdline, comm), expected);

@@ -36,11 +36,13 @@ QString SizeText(uint64_t bytes, InterfaceLanguage language) {
 }
 
 QString LargestText(const std::vector<ApplicationMemory>& largest, InterfaceLanguage language) {
-  if (largest.empty()) return {};
   QStringList parts;
   for (const ApplicationMemory& app : largest) {
+    // Less than half a megabyte names nobody worth closing.
+    if (app.Bytes < 512 * 1024) continue;
     parts << app.Name + QLatin1Char(' ') + SizeText(app.Bytes, language);
   }
+  if (parts.isEmpty()) return {};
   const QString lead = language == InterfaceLanguage::English ? QStringLiteral("Largest: ")
                                                               : QStringLiteral("Больше всех: ");
   return lead + parts.join(QStringLiteral(", "));

@@ -259,7 +259,8 @@ std::string ExecutableName(std::string_view cmdline, std::string_view comm) {
   std::string_view first = all.substr(0, all.find('\0'));
   // A program that rewrote its arguments into one line ("chrome --type=renderer").
   if (first.size() == all.size()) first = first.substr(0, first.find(' '));
-  const size_t slash = first.rfind('/');
+  // Wine's programs carry their Windows path.
+  const size_t slash = first.find_last_of("/\\");
   if (slash != std::string_view::npos) first.remove_prefix(slash + 1);
   std::string_view name = Trim(first);
   if (name.empty()) name = Trim(comm.substr(0, 64));

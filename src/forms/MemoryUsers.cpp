@@ -134,6 +134,13 @@ void TFormMemoryUsers::SetTexts() {
 }
 
 void TFormMemoryUsers::showEvent(QShowEvent* event) {
+  if (!placed_) {
+    // Beside the main window rather than over it, where the window system leaves it to us.
+    placed_ = true;
+    const QRect main = main_->frameGeometry();
+    const int left = main.left() - width() - 8 >= 0 ? main.left() - width() - 8 : main.right() + 8;
+    move(left, main.top());
+  }
   QWidget::showEvent(event);
   Refresh();
   RefreshTimer->start();

@@ -58,6 +58,7 @@ class TFormMemoryUsers : public QWidget {
   MemoryUsersMonitor* monitor_;
   InterfaceLanguage language_ = InterfaceLanguage::English;
   bool textsSet_ = false;
+  bool placed_ = false;
   int refreshes_ = 0;
   // Each application's sizes over the last minute, oldest first (ms, bytes).
   std::map<std::string, std::deque<std::pair<qint64, uint64_t>>> history_;
