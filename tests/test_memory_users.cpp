@@ -233,6 +233,12 @@ void TestMemoryUsers::earlyWarningRule() {
   for (int s = 0; s < 30; ++s) QVERIFY(!rule.Feed(s * 1000, 99.0, 1, 1000, {false, 20, 15}));
   for (int s = 30; s < 60; ++s) QVERIFY(!rule.Feed(s * 1000, 99.0, 1, 1000, {true, 0, 0}));
   QVERIFY(!rule.Feed(61000, std::nullopt, 0, 0, {}));  // nothing read
+  // Where the system says memory is low, that is the available part's warning, with its share.
+  EarlyWarningRule low;
+  QVERIFY(!low.Feed(0, std::nullopt, 300, 1000, {}, false));
+  const auto said = low.Feed(1000, std::nullopt, 300, 1000, {}, true);
+  QVERIFY(said && said->Why == EarlyWarning::Cause::Available && said->Value == 30.0);
+  QVERIFY(!low.Feed(2000, std::nullopt, 300, 1000, {false, 20, 15}, true));  // switched off
 }
 
 void TestMemoryUsers::oomWatch() {

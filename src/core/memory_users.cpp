@@ -50,7 +50,8 @@ QString LargestText(const std::vector<ApplicationMemory>& largest, InterfaceLang
 
 std::optional<EarlyWarning> EarlyWarningRule::Feed(int64_t nowMs, std::optional<double> someAvg10,
                                                    uint64_t availableBytes, uint64_t totalBytes,
-                                                   const EarlyWarningSettings& settings) {
+                                                   const EarlyWarningSettings& settings,
+                                                   bool systemLow) {
   if (!settings.Enabled) {
     pressureSince_.reset();
     return std::nullopt;
@@ -63,9 +64,9 @@ std::optional<EarlyWarning> EarlyWarningRule::Feed(int64_t nowMs, std::optional<
     pressureSince_ = nowMs;
   }
   std::optional<EarlyWarning> warning;
-  if (totalBytes > 0 && settings.AvailablePercent > 0) {
+  if (totalBytes > 0 && (settings.AvailablePercent > 0 || systemLow)) {
     const double share = static_cast<double>(availableBytes) * 100.0 / static_cast<double>(totalBytes);
-    if (share < static_cast<double>(settings.AvailablePercent)) {
+    if (systemLow || share < static_cast<double>(settings.AvailablePercent)) {
       warning = EarlyWarning{EarlyWarning::Cause::Available, share};
     }
   }

@@ -55,13 +55,14 @@ struct EarlyWarning {
 };
 
 // Decides from successive readings when to warn: pressure above the threshold for the whole
-// of kPressureSeconds, or available memory below its share. A warning repeats at most once in
-// kRepeatSeconds unless the state got worse than when it was last given.
+// of kPressureSeconds, or available memory below its share, or the system saying memory is low
+// (where it has such a signal). A warning repeats at most once in kRepeatSeconds unless the state
+// got worse than when it was last given.
 class EarlyWarningRule {
  public:
   std::optional<EarlyWarning> Feed(int64_t nowMs, std::optional<double> someAvg10,
                                    uint64_t availableBytes, uint64_t totalBytes,
-                                   const EarlyWarningSettings& settings);
+                                   const EarlyWarningSettings& settings, bool systemLow = false);
 
  private:
   bool WorseThanLast(const EarlyWarning& warning) const;

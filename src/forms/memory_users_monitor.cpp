@@ -194,7 +194,8 @@ void MemoryUsersMonitor::Watched(const MemoryWatchReading& reading,
     }
   }
   const std::optional<EarlyWarning> warning =
-      rule_.Feed(Clock(), reading.Pressure.SomeAvg10, reading.AvailableBytes, reading.TotalBytes, Settings);
+      rule_.Feed(Clock(), reading.Pressure.SomeAvg10, reading.AvailableBytes, reading.TotalBytes,
+                 Settings, reading.LowMemory);
   // As with the limits: a warning seen while the window is in front is used up all the same.
   if (!warning || !InBackground()) return;
   const EarlyWarning w = *warning;

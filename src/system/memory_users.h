@@ -45,6 +45,8 @@ struct MemoryWatchReading {
   PressureState Pressure;
   uint64_t AvailableBytes = 0;
   uint64_t TotalBytes = 0;
+  // The system itself says memory is low (Windows' low-memory resource notification).
+  bool LowMemory = false;
   OomCounts Oom;
 };
 
