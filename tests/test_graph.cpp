@@ -12,7 +12,7 @@ namespace {
 
 constexpr TColor kMagenta = RgbToTColor(255, 0, 255);
 
-Canvas& Graph(TMainForm& form, int slot) { return form.PanelImages[slot]->canvas(); }
+Canvas& Graph(TMainForm& form, int slot) { return form.Panels[slot].Graph->canvas(); }
 
 bool IsLine(TColor c) { return c == kGraphGridColor || c == kGraphGridCrossColor; }
 
@@ -287,20 +287,20 @@ void TestGraph::wideTotalsKeepEveryDigit() {
 void TestGraph::backgroundAndGridCycle() {
   MainFormFixture fixture;
   TMainForm& form = fixture.Create();
-  form.PhysTotal = 1000;
-  form.PhysFree = 500;                      // the line runs flat along row 50
+  form.Kinds[MemoryKind::Physical].Total = 1000;
+  form.Kinds[MemoryKind::Physical].Free = 500;  // the line runs flat along row 50
   form.AdvanceGraph(MemoryKind::Physical);  // from the constructor's row to row 50
-  const int start = form.PhysTemplateColumn;
+  const int start = form.Kinds[MemoryKind::Physical].TemplateColumn;
   QList<int> fed;
   for (int i = 0; i < 340; ++i) {
-    const int c = form.PhysTemplateColumn;
+    const int c = form.Kinds[MemoryKind::Physical].TemplateColumn;
     QVERIFY(c >= 41 && c <= 380);
     fed.append(c);
     form.AdvanceGraph(MemoryKind::Physical);
     // A vertical grid line enters at 380 every 20 advances.
     QCOMPARE(IsLine(Graph(form, 0).Pixel(380, 10)), c % 20 == 0);
   }
-  QCOMPARE(form.PhysTemplateColumn, start);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].TemplateColumn, start);
   QCOMPARE(int(std::count_if(fed.begin(), fed.end(), [](int c) { return c % 20 == 0; })), 17);
   QVERIFY(!fed.contains(40));
   // The whole plot now holds one turn of the template's columns, in order, around the line.
@@ -323,24 +323,24 @@ void TestGraph::timeStripWrapsEvery80() {
   MainFormFixture fixture;
   TMainForm& form = fixture.Create();
   fixture.now = QDateTime(QDate(2004, 11, 8), QTime(9, 8, 7));
-  QCOMPARE(form.PhysStripColumn, 1);  // the constructor's tick
+  QCOMPARE(form.Kinds[MemoryKind::Physical].StripColumn, 1);  // the constructor's tick
   QVERIFY(form.PlayTimeText.isEmpty());
   for (int i = 0; i < 78; ++i) form.AdvanceGraph(MemoryKind::Physical);
-  QCOMPARE(form.PhysStripColumn, 79);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].StripColumn, 79);
   QVERIFY(form.PlayTimeText.isEmpty());  // not redrawn yet
   form.AdvanceGraph(MemoryKind::Physical);
-  QCOMPARE(form.PhysStripColumn, 0);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].StripColumn, 0);
   QCOMPARE(form.PlayTimeText, QStringLiteral("09:08:07"));
-  const QImage strip = form.PanelTimeStrips[0]->Image().copy();
+  const QImage strip = form.Panels[0].TimeStrip->Image().copy();
   int inked = 0;
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 80; ++x)
-      inked += form.PanelTimeStrips[0]->Pixel(x, y) == RgbToTColor(0, 0, 128);
+      inked += form.Panels[0].TimeStrip->Pixel(x, y) == RgbToTColor(0, 0, 128);
   }
   QVERIFY(inked > 20);
   // The next 80 advances carry the strip into the band, its 20 rows squeezed into 19.
   for (int i = 0; i < 80; ++i) form.AdvanceGraph(MemoryKind::Physical);
-  QCOMPARE(form.PhysStripColumn, 0);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].StripColumn, 0);
   const Canvas& image = Graph(form, 0);
   for (int j = 0; j < 80; ++j) {
     for (int r = 0; r < 19; ++r) {
@@ -349,7 +349,7 @@ void TestGraph::timeStripWrapsEvery80() {
     }
   }
   // The other panels' strips have their own columns and did not move.
-  QCOMPARE(form.PageStripColumn, 1);
+  QCOMPARE(form.Kinds[MemoryKind::PageFile].StripColumn, 1);
 }
 
 void TestGraph::timeStripTextDuringPlayback() {
@@ -359,11 +359,11 @@ void TestGraph::timeStripTextDuringPlayback() {
   form.PlayTimeText = QStringLiteral("12:00:01");
   form.RedrawTimeStrip(2);
   QCOMPARE(form.PlayTimeText, QStringLiteral("12:00:01"));
-  const QImage played = form.PanelTimeStrips[2]->Image().copy();
+  const QImage played = form.Panels[2].TimeStrip->Image().copy();
   form.Playing = false;
   form.RedrawTimeStrip(2);
   QCOMPARE(form.PlayTimeText, QStringLiteral("14:05:09"));  // the fixture's clock
-  QVERIFY(form.PanelTimeStrips[2]->Image() != played);
+  QVERIFY(form.Panels[2].TimeStrip->Image() != played);
 }
 
 void TestGraph::lineStaysConnected() {
@@ -372,12 +372,13 @@ void TestGraph::lineStaysConnected() {
   Canvas& image = Graph(form, 0);
   image.SetPenColor(kMagenta);
   int previous = image.PenPos().y();
-  QCOMPARE(image.PenPos(), QPoint(379, PointRow(form.PhysFree, form.PhysTotal)));
+  QCOMPARE(image.PenPos(), QPoint(379, PointRow(form.Kinds[MemoryKind::Physical].Free,
+                                                form.Kinds[MemoryKind::Physical].Total)));
   const QList<int> rows = {50, 10, 90, 90, 0, 100, 37, 63, 63, 64, 1, 99, 50};
   QList<int> starts;
   for (const int row : rows) {
-    form.PhysTotal = 100;
-    form.PhysFree = row;
+    form.Kinds[MemoryKind::Physical].Total = 100;
+    form.Kinds[MemoryKind::Physical].Free = row;
     starts.append(previous);
     form.AdvanceGraph(MemoryKind::Physical);
     QCOMPARE(image.PenPos(), QPoint(379, row));
@@ -416,8 +417,8 @@ void TestGraph::pointsOutsideThePlotAreClipped() {
   Canvas& image = Graph(form, 0);
   image.SetPenColor(kMagenta);
   auto advanceTo = [&](int free, int total) {
-    form.PhysFree = free;
-    form.PhysTotal = total;
+    form.Kinds[MemoryKind::Physical].Free = free;
+    form.Kinds[MemoryKind::Physical].Total = total;
     form.AdvanceGraph(MemoryKind::Physical);
   };
   auto drawnRows = [&](int x0) {

@@ -10,15 +10,18 @@ namespace {
 // The value of one target of the language table as the window holds it now.
 QString TargetValue(TMainForm& f, const QString& target) {
   const QHash<QString, std::function<QString()>> targets{
-      {"PhysCaptionText", [&] { return f.PhysCaptionText; }},
-      {"PageCaptionText", [&] { return f.PageCaptionText; }},
-      {"VirtualCaptionText", [&] { return f.VirtualCaptionText; }},
+      {"PhysCaptionText", [&] { return f.Kinds[MemoryKind::Physical].CaptionText; }},
+      {"PageCaptionText", [&] { return f.Kinds[MemoryKind::PageFile].CaptionText; }},
+      {"VirtualCaptionText", [&] { return f.Kinds[MemoryKind::Virtual].CaptionText; }},
       {"FreeText", [&] { return f.FreeText; }},
       {"MaxText", [&] { return f.MaxText; }},
       {"MbText", [&] { return f.MbText; }},
-      {"PhysCaptionLeft", [&] { return QString::number(f.PhysCaptionLeft); }},
-      {"PageCaptionLeft", [&] { return QString::number(f.PageCaptionLeft); }},
-      {"VirtualCaptionLeft", [&] { return QString::number(f.VirtualCaptionLeft); }},
+      {"PhysCaptionLeft",
+       [&] { return QString::number(f.Kinds[MemoryKind::Physical].CaptionLeft); }},
+      {"PageCaptionLeft",
+       [&] { return QString::number(f.Kinds[MemoryKind::PageFile].CaptionLeft); }},
+      {"VirtualCaptionLeft",
+       [&] { return QString::number(f.Kinds[MemoryKind::Virtual].CaptionLeft); }},
       {"View", [&] { return f.View->text(); }},
       {"View menu title", [&] { return f.ViewMenu->title(); }},
       {"PhysMemory", [&] { return f.PhysMemory->text(); }},
@@ -29,7 +32,7 @@ QString TargetValue(TMainForm& f, const QString& target) {
       {"Open", [&] { return f.Open->text(); }},
       {"DriveInfo", [&] { return f.DriveInfo->text(); }},
       {"Options", [&] { return f.Options->text(); }},
-      {"Print1", [&] { return f.Print1->text(); }},
+      {"Print", [&] { return f.Print->text(); }},
       {"Language", [&] { return f.Language->text(); }},
       {"Language menu title", [&] { return f.LanguageMenu->title(); }},
       {"English", [&] { return f.English->text(); }},
@@ -63,7 +66,7 @@ const QStringList kTargets{"PhysCaptionText",
                            "Open",
                            "DriveInfo",
                            "Options",
-                           "Print1",
+                           "Print",
                            "Language",
                            "Language menu title",
                            "English",
@@ -85,7 +88,7 @@ QStringList Snapshot(TMainForm& f) {
 QStringList PanelCaptions(TMainForm& f) {
   QStringList captions;
   for (int slot = 0; slot <= f.LastSlot; ++slot) {
-    const QLabel* label = f.PanelLabels[slot];
+    const QLabel* label = f.Panels[slot].Caption;
     captions << QStringLiteral("%1 @%2").arg(label->text()).arg(label->x());
   }
   return captions;
@@ -142,7 +145,7 @@ void TestLanguage::table_data() {
   row("Open", "Open...", "Открыть...");
   row("DriveInfo", "Drive Info...", "Сведения О Дисках...");
   row("Options", "Options...", "Настройки...");
-  row("Print1", "Print", "Печать");
+  row("Print", "Print", "Печать");
   row("Language", "Language", "Язык");
   row("Language menu title", "Language", "Язык");
   row("English", "English", "Английский");
@@ -234,8 +237,8 @@ void TestLanguage::switchWithNoPanelReachesTheNextPanel() {
   form.RussianClick();
   form.VirtualMemoryClick();  // shown again, at the bottom, in the language now in force
   QCOMPARE(form.LastSlot, 1);
-  QVERIFY(form.PanelLabels[1]->text().startsWith(QStringLiteral("Занято Вирт. Памяти - ")));
-  QCOMPARE(form.PanelLabels[1]->x(), 19);
+  QVERIFY(form.Panels[1].Caption->text().startsWith(QStringLiteral("Занято Вирт. Памяти - ")));
+  QCOMPARE(form.Panels[1].Caption->x(), 19);
 }
 
 QTEST_MAIN(TestLanguage)

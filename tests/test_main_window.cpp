@@ -132,9 +132,9 @@ void TestMainWindow::maxima() {
     fixture.memory.Set(1000, physFree[i], 1000, pageFree[i]);
     form.TimerScrollTimer();
   }
-  QTEST(form.PhysMaxUsed, "physMax");
-  QTEST(form.PageMaxUsed, "pageMax");
-  QTEST(form.VirtualMaxUsed, "virtualMax");
+  QTEST(form.Kinds[MemoryKind::Physical].MaxUsed, "physMax");
+  QTEST(form.Kinds[MemoryKind::PageFile].MaxUsed, "pageMax");
+  QTEST(form.Kinds[MemoryKind::Virtual].MaxUsed, "virtualMax");
 }
 
 void TestMainWindow::unreadableMemoryKeepsTicking() {
@@ -146,7 +146,7 @@ void TestMainWindow::unreadableMemoryKeepsTicking() {
   QCOMPARE(form.TrayIcon_->Hint(), QStringLiteral("Phys Used-0MB,Page Used-0MB,Virtual Used-0MB"));
   fixture.memory.Set(2048, 1024, 0, 0);  // and recovers when the figures come back
   form.TimerScrollTimer();
-  QCOMPARE(form.PhysMaxUsed, 1024);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].MaxUsed, 1024);
 }
 
 void TestMainWindow::dragging_data() {

@@ -188,6 +188,10 @@ void TestMemoryUsersWindow::settingsKeys() {
   QCOMPARE(monitor.Settings.Enabled, false);
   QCOMPARE(monitor.Settings.PressurePercent, 35);
   QCOMPARE(monitor.Settings.AvailablePercent, 15);  // the default where the key is missing
+  // The missing key is added at once, the others left as they were written.
+  const IniFile atStart(s.fixture.Folder() + QStringLiteral("options.ini"));
+  QCOMPARE(atStart.ReadInteger(QStringLiteral("EarlyWarning"), QStringLiteral("Available"), 0), 15);
+  QCOMPARE(atStart.ReadInteger(QStringLiteral("EarlyWarning"), QStringLiteral("Pressure"), 0), 35);
   // Set in the window, kept in the file at the close.
   monitor.ShowWindow();
   monitor.Window()->EarlyWarning->setChecked(true);

@@ -92,9 +92,9 @@ void TestNotices::accessibleNamesFollowLanguageAndPanels() {
         step.buttons);
     QStringList graphs;
     for (int slot = 0; slot <= form.LastSlot; ++slot) {
-      graphs << form.PanelImages[slot]->accessibleName();
+      graphs << form.Panels[slot].Graph->accessibleName();
       // The caption is the graph's description, word for word.
-      QCOMPARE(form.PanelImages[slot]->accessibleDescription(), form.PanelLabels[slot]->text());
+      QCOMPARE(form.Panels[slot].Graph->accessibleDescription(), form.Panels[slot].Caption->text());
     }
     QCOMPARE(graphs, step.graphs);
   }
@@ -154,12 +154,13 @@ void TestNotices::warningNotices() {
     form.EnglishClick();
   else
     form.RussianClick();
-  form.PhysLimit = 600;
-  form.PageLimit = 300;
-  form.VirtualLimit = 0;
-  form.SoundEnabled = soundOn;
-  form.CropUpEnabled = restoreOn;
-  form.PhysArmed = form.PageArmed = form.VirtualArmed = true;
+  form.Config.Limit[MemoryKind::Physical] = 600;
+  form.Config.Limit[MemoryKind::PageFile] = 300;
+  form.Config.Limit[MemoryKind::Virtual] = 0;
+  form.Config.Sound = soundOn;
+  form.Config.BringBack = restoreOn;
+  form.Kinds[MemoryKind::Physical].Armed = form.Kinds[MemoryKind::PageFile].Armed =
+      form.Kinds[MemoryKind::Virtual].Armed = true;
   notifier.shown.clear();
   for (const auto& [phys, page] : ticks) {
     fixture.memory.Set(1000, static_cast<uint64_t>(1000 - phys), 1000,

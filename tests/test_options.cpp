@@ -86,17 +86,17 @@ class TestOptions : public QObject {
 void TestOptions::opensWithTheMainFormsValues() {
   MainFormFixture fixture;
   TMainForm& form = fixture.Create();
-  form.Frequency = 750;
-  form.PhysLimit = 100;
-  form.PageLimit = 0;
-  form.VirtualLimit = 999999;
-  form.SoundEnabled = false;
-  form.CropUpEnabled = true;
-  form.StayOnTopEnabled = false;
-  form.GraphColorNormal = RgbToTColor(1, 2, 3);
-  form.GraphColorWarning = RgbToTColor(200, 0, 0);
-  form.GraphColorPlay = 4259584;
-  form.SoundPath = QStringLiteral("/usr/share/sounds/alarm clock.wav");
+  form.Config.Frequency = 750;
+  form.Config.Limit[MemoryKind::Physical] = 100;
+  form.Config.Limit[MemoryKind::PageFile] = 0;
+  form.Config.Limit[MemoryKind::Virtual] = 999999;
+  form.Config.Sound = false;
+  form.Config.BringBack = true;
+  form.Config.StayOnTop = false;
+  form.Config.ColorNormal = RgbToTColor(1, 2, 3);
+  form.Config.ColorWarning = RgbToTColor(200, 0, 0);
+  form.Config.ColorPlay = 4259584;
+  form.Config.SoundPath = QStringLiteral("/usr/share/sounds/alarm clock.wav");
   QPointer<TFormOptions> dialog = OpenOptions(form);
   QCOMPARE(dialog->EditFrequency->text(), QStringLiteral("750"));
   QCOMPARE(dialog->EditPhys->text(), QStringLiteral("100"));
@@ -109,19 +109,19 @@ void TestOptions::opensWithTheMainFormsValues() {
   QCOMPARE(dialog->Shape12->BrushColor(), QColor(200, 0, 0));
   QCOMPARE(dialog->Shape13->BrushColor(), QColor(0, 255, 64));
   QCOMPARE(dialog->LabelSound->text(), QStringLiteral("alarm clock.wav"));
-  QCOMPARE(dialog->NewSoundPath, form.SoundPath);
+  QCOMPARE(dialog->NewSoundPath, form.Config.SoundPath);
   QVERIFY(dialog->FilterKeys);
   QCOMPARE(dialog->ColorDialogColor, QColor(Qt::black));
   QCOMPARE(dialog->OpenDialogSoundInitialDir, fixture.Folder());
   dialog->close();
 
   // No sound at all: the label is empty, and a file name that looks like markup stays text.
-  form.SoundPath.clear();
+  form.Config.SoundPath.clear();
   dialog = OpenOptions(form);
   QCOMPARE(dialog->LabelSound->text(), QString());
   QCOMPARE(dialog->NewSoundPath, QString());
   dialog->close();
-  form.SoundPath = QStringLiteral("/tmp/<i>x.wav");
+  form.Config.SoundPath = QStringLiteral("/tmp/<i>x.wav");
   dialog = OpenOptions(form);
   QCOMPARE(dialog->LabelSound->textFormat(), Qt::PlainText);
   QCOMPARE(dialog->LabelSound->text(), QStringLiteral("<i>x.wav"));
@@ -440,13 +440,13 @@ void TestOptions::enterAppliesTheNumbers() {
   d->EditVirtual->setText(QStringLiteral("5"));
   // Enter in any of the four fields applies all four.
   QTest::keyClick(d->EditPage, Qt::Key_Return);
-  QTEST(form.Frequency, "frequency");
+  QTEST(form.Config.Frequency, "frequency");
   QTEST(form.TimerScroll->interval(), "frequency");
   QVERIFY(form.TimerScroll->isActive());
   QTEST(d->EditFrequency->text(), "frequencyShown");
-  QTEST(form.PhysLimit, "limit");
-  QTEST(form.PageLimit, "limit");
-  QCOMPARE(form.VirtualLimit, 5);
+  QTEST(form.Config.Limit[MemoryKind::Physical], "limit");
+  QTEST(form.Config.Limit[MemoryKind::PageFile], "limit");
+  QCOMPARE(form.Config.Limit[MemoryKind::Virtual], 5);
   QTEST(d->EditPhys->text(), "limitShown");
   QTEST(d->EditPage->text(), "limitShown");
   QVERIFY(d->isVisible());
@@ -460,8 +460,8 @@ void TestOptions::enterTouchesNothingElseAndCancelKeepsIt() {
     QFile file(form.SettingsPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }();
-  const bool sound = form.SoundEnabled;
-  const TColor normal = form.GraphColorNormal;
+  const bool sound = form.Config.Sound;
+  const TColor normal = form.Config.ColorNormal;
   QPointer<TFormOptions> d = OpenOptions(form);
   d->ChooseColor = [](QWidget*, const QColor&) { return QColor(9, 9, 9); };
   QTest::mouseClick(d->ShapeS1, Qt::LeftButton);
@@ -469,15 +469,15 @@ void TestOptions::enterTouchesNothingElseAndCancelKeepsIt() {
   d->EditFrequency->setText(QStringLiteral("10"));
   QTest::keyClick(d->EditFrequency, Qt::Key_Enter, Qt::KeypadModifier);
   QCOMPARE(form.TimerScroll->interval(), 50);
-  QCOMPARE(form.SoundEnabled, sound);
-  QCOMPARE(form.GraphColorNormal, normal);
+  QCOMPARE(form.Config.Sound, sound);
+  QCOMPARE(form.Config.ColorNormal, normal);
   QFile file(form.SettingsPath);
   QVERIFY(!file.exists() || (file.open(QIODevice::ReadOnly) && file.readAll() == saved));
   QTest::mouseClick(d->SpeedButtonCancel, Qt::LeftButton);
   FlushDeletes();
   QVERIFY(d.isNull());
   // What Enter applied stays applied after Cancel.
-  QCOMPARE(form.Frequency, 50);
+  QCOMPARE(form.Config.Frequency, 50);
   QCOMPARE(form.TimerScroll->interval(), 50);
 }
 
@@ -499,7 +499,7 @@ void TestOptions::markers() {
   QFETCH(Qt::MouseButton, button);
   MainFormFixture fixture;
   TMainForm& form = fixture.Create();
-  form.SoundEnabled = form.CropUpEnabled = form.StayOnTopEnabled = true;
+  form.Config.Sound = form.Config.BringBack = form.Config.StayOnTop = true;
   QPointer<TFormOptions> d = OpenOptions(form);
   ShapeControl* outerSquare = marker == QLatin1String("S")   ? d->ShapeS1
                               : marker == QLatin1String("T") ? d->ShapeT1
@@ -517,7 +517,7 @@ void TestOptions::markers() {
   int shownCount = 0;
   for (ShapeControl* s : {d->ShapeS2, d->ShapeT2, d->ShapeA2}) shownCount += s->isHidden() ? 0 : 1;
   QCOMPARE(shownCount, 2);
-  QVERIFY(form.SoundEnabled && form.CropUpEnabled && form.StayOnTopEnabled);
+  QVERIFY(form.Config.Sound && form.Config.BringBack && form.Config.StayOnTop);
   d->close();
 }
 
@@ -525,11 +525,11 @@ void TestOptions::cancelAfterChangesLeavesTheMainForm() {
   MainFormFixture fixture;
   fixture.chosenFile = QStringLiteral("/elsewhere/other.wav");
   TMainForm& form = fixture.Create();
-  const bool sound = form.SoundEnabled, cropUp = form.CropUpEnabled,
-             onTop = form.StayOnTopEnabled;
-  const int frequency = form.Frequency, phys = form.PhysLimit;
-  const TColor warning = form.GraphColorWarning;
-  const QString soundPath = form.SoundPath;
+  const bool sound = form.Config.Sound, cropUp = form.Config.BringBack,
+             onTop = form.Config.StayOnTop;
+  const int frequency = form.Config.Frequency, phys = form.Config.Limit[MemoryKind::Physical];
+  const TColor warning = form.Config.ColorWarning;
+  const QString soundPath = form.Config.SoundPath;
   const QByteArray settings = [&] {
     QFile file(form.SettingsPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -549,13 +549,13 @@ void TestOptions::cancelAfterChangesLeavesTheMainForm() {
   QTest::mouseClick(d->SpeedButtonCancel, Qt::LeftButton);
   FlushDeletes();
   QVERIFY(d.isNull());
-  QCOMPARE(form.SoundEnabled, sound);
-  QCOMPARE(form.CropUpEnabled, cropUp);
-  QCOMPARE(form.StayOnTopEnabled, onTop);
-  QCOMPARE(form.Frequency, frequency);
-  QCOMPARE(form.PhysLimit, phys);
-  QCOMPARE(form.GraphColorWarning, warning);
-  QCOMPARE(form.SoundPath, soundPath);
+  QCOMPARE(form.Config.Sound, sound);
+  QCOMPARE(form.Config.BringBack, cropUp);
+  QCOMPARE(form.Config.StayOnTop, onTop);
+  QCOMPARE(form.Config.Frequency, frequency);
+  QCOMPARE(form.Config.Limit[MemoryKind::Physical], phys);
+  QCOMPARE(form.Config.ColorWarning, warning);
+  QCOMPARE(form.Config.SoundPath, soundPath);
   QFile file(form.SettingsPath);
   QVERIFY(!file.exists() || (file.open(QIODevice::ReadOnly) && file.readAll() == settings));
 
@@ -566,7 +566,7 @@ void TestOptions::cancelAfterChangesLeavesTheMainForm() {
   QApplication::sendEvent(d, &close);
   FlushDeletes();
   QVERIFY(d.isNull());
-  QCOMPARE(form.SoundEnabled, sound);
+  QCOMPARE(form.Config.Sound, sound);
 }
 
 void TestOptions::colourChooserStartsAtTheLastConfirmedColour() {
@@ -588,11 +588,11 @@ void TestOptions::colourChooserStartsAtTheLastConfirmedColour() {
   QCOMPARE(d->Shape11->BrushColor(), QColor(10, 20, 30));
   QCOMPARE(d->Shape13->BrushColor(), play);
   QCOMPARE(d->Shape12->BrushColor(), QColor(200, 100, 50));
-  QCOMPARE(form.GraphColorNormal, 65535);  // only OK copies them
+  QCOMPARE(form.Config.ColorNormal, 65535);  // only OK copies them
   QTest::mouseClick(d->SpeedButtonOk, Qt::LeftButton);
-  QCOMPARE(form.GraphColorNormal, RgbToTColor(10, 20, 30));
-  QCOMPARE(form.GraphColorWarning, RgbToTColor(200, 100, 50));
-  QCOMPARE(form.GraphColorPlay, FromQColor(play));
+  QCOMPARE(form.Config.ColorNormal, RgbToTColor(10, 20, 30));
+  QCOMPARE(form.Config.ColorWarning, RgbToTColor(200, 100, 50));
+  QCOMPARE(form.Config.ColorPlay, FromQColor(play));
 
   // A new dialog's chooser starts at black again.
   d = OpenOptions(form);
@@ -635,7 +635,7 @@ void TestOptions::soundFileChooserAndTest() {
   d->close();
 
   // With no sound at all, Test still plays: the empty name gives the default sound.
-  form.SoundPath.clear();
+  form.Config.SoundPath.clear();
   d = OpenOptions(form);
   QTest::mouseClick(d->SpeedButtonTest, Qt::LeftButton);
   QCOMPARE(fixture.sound.played.constLast(), QString());
@@ -646,7 +646,7 @@ void TestOptions::okAppliesEverythingAndSaves() {
   MainFormFixture fixture;
   fixture.chosenFile = QStringLiteral("/opt/sounds/bell.wav");
   TMainForm& form = fixture.Create();
-  QVERIFY(form.StayOnTopEnabled && form.SoundEnabled && form.CropUpEnabled);
+  QVERIFY(form.Config.StayOnTop && form.Config.Sound && form.Config.BringBack);
   // View and Language marks as they stand now, not as they were last saved.
   form.PageFile->setChecked(false);
   form.Russian->trigger();
@@ -663,18 +663,18 @@ void TestOptions::okAppliesEverythingAndSaves() {
   QTest::mouseClick(d->SpeedButtonOk, Qt::LeftButton);
   FlushDeletes();
   QVERIFY(d.isNull());
-  QCOMPARE(form.PhysLimit, 100);
-  QCOMPARE(form.PageLimit, 0);
-  QCOMPARE(form.VirtualLimit, 300);
-  QCOMPARE(form.Frequency, 60000);
+  QCOMPARE(form.Config.Limit[MemoryKind::Physical], 100);
+  QCOMPARE(form.Config.Limit[MemoryKind::PageFile], 0);
+  QCOMPARE(form.Config.Limit[MemoryKind::Virtual], 300);
+  QCOMPARE(form.Config.Frequency, 60000);
   QCOMPARE(form.TimerScroll->interval(), 60000);
-  QVERIFY(!form.StayOnTopEnabled);
-  QVERIFY(!form.SoundEnabled);
-  QVERIFY(form.CropUpEnabled);
+  QVERIFY(!form.Config.StayOnTop);
+  QVERIFY(!form.Config.Sound);
+  QVERIFY(form.Config.BringBack);
   QVERIFY(!(form.windowFlags() & Qt::WindowStaysOnTopHint));
-  QCOMPARE(form.GraphColorPlay, RgbToTColor(1, 2, 3));
-  QCOMPARE(form.GraphColorNormal, 65535);
-  QCOMPARE(form.SoundPath, QStringLiteral("/opt/sounds/bell.wav"));
+  QCOMPARE(form.Config.ColorPlay, RgbToTColor(1, 2, 3));
+  QCOMPARE(form.Config.ColorNormal, 65535);
+  QCOMPARE(form.Config.SoundPath, QStringLiteral("/opt/sounds/bell.wav"));
 
   QSettings ini(form.SettingsPath, QSettings::IniFormat);
   QCOMPARE(ini.value("View/PhysMemory").toString(), QStringLiteral("1"));
@@ -694,7 +694,7 @@ void TestOptions::reopeningShowsTheMainFormNotTheLastDialog() {
   MainFormFixture fixture;
   fixture.chosenFile = QStringLiteral("/x/unconfirmed.wav");
   TMainForm& form = fixture.Create();
-  form.PhysLimit = 40;
+  form.Config.Limit[MemoryKind::Physical] = 40;
   QPointer<TFormOptions> d = OpenOptions(form);
   d->ChooseColor = [](QWidget*, const QColor&) { return QColor(Qt::green); };
   d->EditPhys->setText(QStringLiteral("41"));
@@ -711,9 +711,9 @@ void TestOptions::reopeningShowsTheMainFormNotTheLastDialog() {
   d = OpenOptions(form);
   QCOMPARE(d->EditFrequency->text(), QStringLiteral("777"));
   QCOMPARE(d->EditPhys->text(), QStringLiteral("41"));
-  QCOMPARE(d->ShapeT2->isHidden(), !form.CropUpEnabled);
-  QCOMPARE(d->Shape11->BrushColor(), ToQColor(form.GraphColorNormal));
-  QCOMPARE(d->NewSoundPath, form.SoundPath);
+  QCOMPARE(d->ShapeT2->isHidden(), !form.Config.BringBack);
+  QCOMPARE(d->Shape11->BrushColor(), ToQColor(form.Config.ColorNormal));
+  QCOMPARE(d->NewSoundPath, form.Config.SoundPath);
   QCOMPARE(d->ColorDialogColor, QColor(Qt::black));
   d->close();
 }
@@ -742,7 +742,7 @@ void TestOptions::pastedNonNumber() {
   QFETCH(bool, viaOk);
   MainFormFixture fixture;
   TMainForm& form = fixture.Create();
-  const bool sound = form.SoundEnabled;
+  const bool sound = form.Config.Sound;
   const QByteArray settings = [&] {
     QFile file(form.SettingsPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -766,11 +766,11 @@ void TestOptions::pastedNonNumber() {
   FlushDeletes();
   QVERIFY(!d.isNull());
   QVERIFY(d->isVisible());
-  QTEST(form.Frequency, "frequency");
-  QTEST(form.PhysLimit, "phys");
-  QTEST(form.PageLimit, "page");
-  QCOMPARE(form.VirtualLimit, 0);
-  QCOMPARE(form.SoundEnabled, sound);  // the markers come after the numbers
+  QTEST(form.Config.Frequency, "frequency");
+  QTEST(form.Config.Limit[MemoryKind::Physical], "phys");
+  QTEST(form.Config.Limit[MemoryKind::PageFile], "page");
+  QCOMPARE(form.Config.Limit[MemoryKind::Virtual], 0);
+  QCOMPARE(form.Config.Sound, sound);  // the markers come after the numbers
   QFile file(form.SettingsPath);
   QVERIFY(!file.exists() || (file.open(QIODevice::ReadOnly) && file.readAll() == settings));
 
@@ -781,7 +781,7 @@ void TestOptions::pastedNonNumber() {
   FlushDeletes();
   QVERIFY(d.isNull());
   QVERIFY(errors.messages.size() == 1);
-  QCOMPARE(form.SoundEnabled, !sound);
+  QCOMPARE(form.Config.Sound, !sound);
 }
 
 void TestOptions::modalCentredAndSamplingGoesOn() {
@@ -858,7 +858,7 @@ void TestOptions::storedValuesShownInFull() {
                 .toUtf8());
   ini.close();
   TMainForm& form = fixture.Create();
-  QCOMPARE(form.Frequency, frequency);
+  QCOMPARE(form.Config.Frequency, frequency);
   QCOMPARE(form.TimerScroll->interval(), interval);
 
   QPointer<TFormOptions> d = OpenOptions(form);
@@ -867,9 +867,9 @@ void TestOptions::storedValuesShownInFull() {
   QTest::mouseClick(d->SpeedButtonOk, Qt::LeftButton);
   FlushDeletes();
   QVERIFY(d.isNull());
-  QCOMPARE(form.Frequency, frequencyAfterOk);
+  QCOMPARE(form.Config.Frequency, frequencyAfterOk);
   QCOMPARE(form.TimerScroll->interval(), frequencyAfterOk);
-  QCOMPARE(form.PhysLimit, limit);
+  QCOMPARE(form.Config.Limit[MemoryKind::Physical], limit);
   QSettings saved(form.SettingsPath, QSettings::IniFormat);
   QCOMPARE(saved.value("Options/Frequency").toString(), QString::number(frequencyAfterOk));
   QCOMPARE(saved.value("Options/PhysMemory").toString(), QString::number(limit));
@@ -911,8 +911,9 @@ void TestOptions::typingIntoALongStoredValue() {
   QFETCH(QTestEventList, keys);
   MainFormFixture fixture;
   TMainForm& form = fixture.Create();
-  form.Frequency = 100000;
-  form.PhysLimit = form.PageLimit = form.VirtualLimit = 1234567;
+  form.Config.Frequency = 100000;
+  form.Config.Limit[MemoryKind::Physical] = form.Config.Limit[MemoryKind::PageFile] =
+      form.Config.Limit[MemoryKind::Virtual] = 1234567;
   QPointer<TFormOptions> d = OpenOptions(form);
   QLineEdit* edit = FieldNamed(*d, field);
   QGuiApplication::clipboard()->setText(QStringLiteral("7777"));

@@ -15,11 +15,11 @@ struct SlotPointers {
 };
 
 SlotPointers PointersOf(TMainForm& form, int slot) {
-  return {form.PanelShapes[slot], form.PanelImages[slot], form.PanelLabels[slot]};
+  return {form.Panels[slot].Frame, form.Panels[slot].Graph, form.Panels[slot].Caption};
 }
 
 QImage Picture(TMainForm& form, int slot) {
-  return form.PanelImages[slot]->canvas().Image().copy();
+  return form.Panels[slot].Graph->canvas().Image().copy();
 }
 
 // Columns 41..378 now hold what columns 42..379 held: one advance, history kept.
@@ -61,17 +61,19 @@ void TestPanels::layoutOfThreePanels() {
   QCOMPARE(form.height(), 524);
   QCOMPARE(form.LastSlot, 2);
   QCOMPARE(form.NextPanelTop, 530);
-  QCOMPARE(form.PhysSlot, 0);
-  QCOMPARE(form.PageSlot, 1);
-  QCOMPARE(form.VirtualSlot, 2);
-  const int lefts[3] = {form.PhysCaptionLeft, form.PageCaptionLeft, form.VirtualCaptionLeft};
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Slot, 0);
+  QCOMPARE(form.Kinds[MemoryKind::PageFile].Slot, 1);
+  QCOMPARE(form.Kinds[MemoryKind::Virtual].Slot, 2);
+  const int lefts[3] = {form.Kinds[MemoryKind::Physical].CaptionLeft,
+                        form.Kinds[MemoryKind::PageFile].CaptionLeft,
+                        form.Kinds[MemoryKind::Virtual].CaptionLeft};
   for (int slot = 0; slot < 3; ++slot) {
     const int top = 50 + 160 * slot;
-    ShapeControl* frame = form.PanelShapes[slot];
+    ShapeControl* frame = form.Panels[slot].Frame;
     QCOMPARE(frame->geometry(), QRect(11, top, 421, 140));
     QCOMPARE(frame->BrushColor(), QColor(Qt::white));
     QCOMPARE(frame->PenColor(), QColor(Qt::black));
-    ImageControl* image = form.PanelImages[slot];
+    ImageControl* image = form.Panels[slot].Graph;
     QCOMPARE(image->geometry(), QRect(21, top + 10, 401, 120));
     QVERIFY(image->isVisibleTo(&form) && frame->isVisibleTo(&form));
     const Canvas& canvas = image->canvas();
@@ -79,14 +81,14 @@ void TestPanels::layoutOfThreePanels() {
     QVERIFY(canvas.Font().bold());
     // The idle icon at (383, 2), over the plain margin.
     QCOMPARE(QRgb(canvas.Image().pixel(393, 13)), form.ImageListRec[0].pixel(10, 11));
-    QLabel* label = form.PanelLabels[slot];
+    QLabel* label = form.Panels[slot].Caption;
     QCOMPARE(label->pos(), QPoint(lefts[slot], top - 15));
     QVERIFY(label->font().bold());
     QCOMPARE(label->palette().color(QPalette::Window), QColor(80, 101, 151));
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(192, 192, 192));
     QVERIFY(label->autoFillBackground());
     // The time strip carries the creation time in navy.
-    const Canvas* strip = form.PanelTimeStrips[slot];
+    const Canvas* strip = form.Panels[slot].TimeStrip.get();
     QCOMPARE(strip->Width(), 80);
     QCOMPARE(strip->Height(), 20);
     int inked = 0;
@@ -95,7 +97,7 @@ void TestPanels::layoutOfThreePanels() {
     }
     QVERIFY(inked > 20);
   }
-  QCOMPARE(form.PanelLabels[0]->text(), form.CaptionText(MemoryKind::Physical));
+  QCOMPARE(form.Panels[0].Caption->text(), form.CaptionText(MemoryKind::Physical));
 }
 
 void TestPanels::hidingTheMiddlePanelMovesTheOnesBelow() {
@@ -106,27 +108,27 @@ void TestPanels::hidingTheMiddlePanelMovesTheOnesBelow() {
   const QImage virtualBefore = Picture(form, 2);
   const QImage slot1Before = Picture(form, 1);
   const SlotPointers bottom = PointersOf(form, 2);
-  Canvas* const slot1Strip = form.PanelTimeStrips[1];
-  const int virtualStripColumn = form.VirtualStripColumn;
+  Canvas* const slot1Strip = form.Panels[1].TimeStrip.get();
+  const int virtualStripColumn = form.Kinds[MemoryKind::Virtual].StripColumn;
   const int readsBefore = fixture.memory.reads;
 
   form.PageFileClick();
 
   QVERIFY(!form.PageFile->isChecked());
-  QCOMPARE(form.PageSlot, -1);
-  QVERIFY(!form.PageShown);
-  QCOMPARE(form.VirtualSlot, 1);
-  QCOMPARE(form.PhysSlot, 0);
+  QCOMPARE(form.Kinds[MemoryKind::PageFile].Slot, -1);
+  QVERIFY(!form.Kinds[MemoryKind::PageFile].Shown);
+  QCOMPARE(form.Kinds[MemoryKind::Virtual].Slot, 1);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Slot, 0);
   QCOMPARE(form.LastSlot, 1);
   QCOMPARE(form.height(), 364);
   QCOMPARE(form.NextPanelTop, 370);
   // The bottom slot's objects are freed; slot 1's objects now show the virtual kind.
   QVERIFY(!bottom.frame && !bottom.image && !bottom.label);
-  QVERIFY(!form.PanelShapes[2] && !form.PanelImages[2] && !form.PanelLabels[2] &&
-          !form.PanelTimeStrips[2]);
-  QCOMPARE(form.PanelTimeStrips[1], slot1Strip);
-  QCOMPARE(form.PanelLabels[1]->text(), form.CaptionText(MemoryKind::Virtual));
-  QCOMPARE(form.PanelLabels[1]->x(), form.VirtualCaptionLeft);
+  QVERIFY(!form.Panels[2].Frame && !form.Panels[2].Graph && !form.Panels[2].Caption &&
+          !form.Panels[2].TimeStrip);
+  QCOMPARE(form.Panels[1].TimeStrip.get(), slot1Strip);
+  QCOMPARE(form.Panels[1].Caption->text(), form.CaptionText(MemoryKind::Virtual));
+  QCOMPARE(form.Panels[1].Caption->x(), form.Kinds[MemoryKind::Virtual].CaptionLeft);
   // One live sample for the rebuild, one for the handler's tick.
   QCOMPARE(fixture.memory.reads, readsBefore + 2);
   // Physical keeps its history, advanced by the handler's tick.
@@ -136,13 +138,14 @@ void TestPanels::hidingTheMiddlePanelMovesTheOnesBelow() {
   const QImage moved = Picture(form, 1);
   QVERIFY(moved.copy(41, 0, 338, 101) == form.ImageTemplate.Image().copy(42, 0, 338, 101));
   QVERIFY(!ShiftedByOne(virtualBefore, moved));
-  QCOMPARE(form.VirtualTemplateColumn, 42);
-  QCOMPARE(form.VirtualStripColumn, virtualStripColumn + 1);
+  QCOMPARE(form.Kinds[MemoryKind::Virtual].TemplateColumn, 42);
+  QCOMPARE(form.Kinds[MemoryKind::Virtual].StripColumn, virtualStripColumn + 1);
   // Columns 381..400 of the reused image (border and icon) are untouched.
   QVERIFY(moved.copy(381, 0, 20, 120) == slot1Before.copy(381, 0, 20, 120));
   // The pen was put at (380, y) for the move, so the first segment after it starts there.
-  QCOMPARE(form.PanelImages[1]->canvas().PenPos(),
-           QPoint(379, PointRow(form.VirtualFree, form.VirtualTotal)));
+  QCOMPARE(form.Panels[1].Graph->canvas().PenPos(),
+           QPoint(379, PointRow(form.Kinds[MemoryKind::Virtual].Free,
+                                form.Kinds[MemoryKind::Virtual].Total)));
 }
 
 void TestPanels::hidingTheBottomPanelWipesNothing() {
@@ -152,12 +155,13 @@ void TestPanels::hidingTheBottomPanelWipesNothing() {
   const QImage phys = Picture(form, 0);
   const QImage page = Picture(form, 1);
   form.VirtualMemoryClick();
-  QCOMPARE(form.VirtualSlot, -1);
+  QCOMPARE(form.Kinds[MemoryKind::Virtual].Slot, -1);
   QCOMPARE(form.LastSlot, 1);
   QCOMPARE(form.height(), 364);
   QVERIFY(ShiftedByOne(phys, Picture(form, 0)));
   QVERIFY(ShiftedByOne(page, Picture(form, 1)));
-  QCOMPARE(form.PhysTemplateColumn, form.PageTemplateColumn);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].TemplateColumn,
+           form.Kinds[MemoryKind::PageFile].TemplateColumn);
 }
 
 void TestPanels::hiddenKindComesBackAtTheBottom() {
@@ -166,15 +170,15 @@ void TestPanels::hiddenKindComesBackAtTheBottom() {
   form.PageFileClick();
   form.PageFileClick();
   QVERIFY(form.PageFile->isChecked());
-  QCOMPARE(form.PhysSlot, 0);
-  QCOMPARE(form.VirtualSlot, 1);
-  QCOMPARE(form.PageSlot, 2);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Slot, 0);
+  QCOMPARE(form.Kinds[MemoryKind::Virtual].Slot, 1);
+  QCOMPARE(form.Kinds[MemoryKind::PageFile].Slot, 2);
   QCOMPARE(form.height(), 524);
-  QCOMPARE(form.PanelShapes[2]->geometry(), QRect(11, 370, 421, 140));
-  QCOMPARE(form.PanelLabels[2]->text(), form.CaptionText(MemoryKind::PageFile));
+  QCOMPARE(form.Panels[2].Frame->geometry(), QRect(11, 370, 421, 140));
+  QCOMPARE(form.Panels[2].Caption->text(), form.CaptionText(MemoryKind::PageFile));
   // A new panel: template column from 41, strip from 0, one tick since.
-  QCOMPARE(form.PageTemplateColumn, 42);
-  QCOMPARE(form.PageStripColumn, 1);
+  QCOMPARE(form.Kinds[MemoryKind::PageFile].TemplateColumn, 42);
+  QCOMPARE(form.Kinds[MemoryKind::PageFile].StripColumn, 1);
 }
 
 void TestPanels::lastPanelCannotBeHidden() {
@@ -183,7 +187,7 @@ void TestPanels::lastPanelCannotBeHidden() {
   form.PhysMemoryClick();
   form.VirtualMemoryClick();
   QCOMPARE(form.LastSlot, 0);
-  QCOMPARE(form.PageSlot, 0);
+  QCOMPARE(form.Kinds[MemoryKind::PageFile].Slot, 0);
   QCOMPARE(form.height(), 204);
   const int reads = fixture.memory.reads;
   form.PageFileClick();
@@ -198,7 +202,7 @@ void TestPanels::lastPanelCannotBeHidden() {
   // Another kind can still be added.
   form.VirtualMemory->trigger();
   QVERIFY(form.VirtualMemory->isChecked());
-  QCOMPARE(form.VirtualSlot, 1);
+  QCOMPARE(form.Kinds[MemoryKind::Virtual].Slot, 1);
 }
 
 void TestPanels::noPanelsThenOne() {
@@ -211,12 +215,12 @@ void TestPanels::noPanelsThenOne() {
   QCOMPARE(form.LastSlot, -1);
   QCOMPARE(form.height(), 44);
   QCOMPARE(form.NextPanelTop, 50);
-  for (int slot = 0; slot < 3; ++slot) QVERIFY(!form.PanelImages[slot]);
+  for (int slot = 0; slot < 3; ++slot) QVERIFY(!form.Panels[slot].Graph);
   form.TimerScrollTimer();  // a tick without panels still runs
   form.VirtualMemoryClick();
-  QCOMPARE(form.VirtualSlot, 0);
+  QCOMPARE(form.Kinds[MemoryKind::Virtual].Slot, 0);
   QCOMPARE(form.height(), 204);
-  QCOMPARE(form.PanelImages[0]->geometry(), QRect(21, 60, 401, 120));
+  QCOMPARE(form.Panels[0].Graph->geometry(), QRect(21, 60, 401, 120));
 }
 
 void TestPanels::rightPressBurstsEveryGraph() {
@@ -224,16 +228,18 @@ void TestPanels::rightPressBurstsEveryGraph() {
   TMainForm& form = fixture.Create();
   form.GraphImageClick();  // paused: the burst runs all the same
   const int reads = fixture.memory.reads;
-  const int columns[3] = {form.PhysTemplateColumn, form.PageTemplateColumn,
-                          form.VirtualTemplateColumn};
-  QTest::mousePress(form.PanelImages[2], Qt::RightButton, {}, QPoint(100, 50));
+  const int columns[3] = {form.Kinds[MemoryKind::Physical].TemplateColumn,
+                          form.Kinds[MemoryKind::PageFile].TemplateColumn,
+                          form.Kinds[MemoryKind::Virtual].TemplateColumn};
+  QTest::mousePress(form.Panels[2].Graph, Qt::RightButton, {}, QPoint(100, 50));
   QCOMPARE(fixture.memory.reads, reads + 250);
-  const int after[3] = {form.PhysTemplateColumn, form.PageTemplateColumn,
-                        form.VirtualTemplateColumn};
+  const int after[3] = {form.Kinds[MemoryKind::Physical].TemplateColumn,
+                        form.Kinds[MemoryKind::PageFile].TemplateColumn,
+                        form.Kinds[MemoryKind::Virtual].TemplateColumn};
   for (int i = 0; i < 3; ++i) QCOMPARE(after[i], 41 + (columns[i] - 41 + 250) % 340);
   QVERIFY(!form.TimerScroll->isActive());
   // The middle button does nothing here.
-  QTest::mousePress(form.PanelImages[0], Qt::MiddleButton, {}, QPoint(100, 50));
+  QTest::mousePress(form.Panels[0].Graph, Qt::MiddleButton, {}, QPoint(100, 50));
   QCOMPARE(fixture.memory.reads, reads + 250);
 }
 
@@ -242,11 +248,11 @@ void TestPanels::leftClickPausesAndResumesBothTimers() {
   TMainForm& form = fixture.Create();
   QVERIFY(form.TimerScroll->isActive() && form.TimerTray->isActive());
   const int reads = fixture.memory.reads;
-  QTest::mouseClick(form.PanelImages[1], Qt::LeftButton, {}, QPoint(200, 60));
+  QTest::mouseClick(form.Panels[1].Graph, Qt::LeftButton, {}, QPoint(200, 60));
   QVERIFY(!form.TimerScroll->isActive());
   QVERIFY(!form.TimerTray->isActive());
   QCOMPARE(fixture.memory.reads, reads);  // a left press is no burst
-  QTest::mouseClick(form.PanelImages[0], Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(form.Panels[0].Graph, Qt::LeftButton, {}, QPoint(5, 5));
   QVERIFY(form.TimerScroll->isActive());
   QVERIFY(form.TimerTray->isActive());
 }
@@ -288,7 +294,7 @@ void TestPanels::destroyFreesEveryPanel() {
   SlotPointers slots[3] = {PointersOf(form, 0), PointersOf(form, 1), PointersOf(form, 2)};
   form.FreePanels();
   for (const SlotPointers& s : slots) QVERIFY(!s.frame && !s.image && !s.label);
-  for (int slot = 0; slot < 3; ++slot) QVERIFY(!form.PanelTimeStrips[slot]);
+  for (int slot = 0; slot < 3; ++slot) QVERIFY(!form.Panels[slot].TimeStrip);
   fixture.Destroy();  // and the destructor's own pass finds nothing left to free
 }
 
@@ -314,8 +320,8 @@ void TestPanels::captionsStayInsideTheirFrames() {
   if (russian) form.RussianClick();
   form.TimerScrollTimer();
   for (int slot = 0; slot <= form.LastSlot; ++slot) {
-    const QLabel* label = form.PanelLabels[slot];
-    const QRect frame = form.PanelShapes[slot]->geometry();
+    const QLabel* label = form.Panels[slot].Caption;
+    const QRect frame = form.Panels[slot].Frame->geometry();
     const QString where = QStringLiteral("slot %1: %2 at %3 width %4 stretch %5")
                               .arg(slot)
                               .arg(label->text())

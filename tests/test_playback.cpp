@@ -33,7 +33,7 @@ QList<bool> Menus(TMainForm& form) {
 QList<int> ShownIcons(TMainForm& form) {
   QList<int> icons;
   for (int slot = form.LastSlot; slot >= 0; --slot) {
-    const QRgb shown = form.PanelImages[slot]->canvas().Image().pixel(383 + 8, 3 + 8);
+    const QRgb shown = form.Panels[slot].Graph->canvas().Image().pixel(383 + 8, 3 + 8);
     int index = -1;
     for (int i = 0; i < form.ImageListRec.size(); ++i) {
       if (form.ImageListRec[i].pixel(8, 8) == shown) index = i;
@@ -73,22 +73,22 @@ void TestPlayback::openPlaysTheChosenFileAtOnce() {
     return f.chosenFile;
   };
   TMainForm& form = f.Create();
-  const int physMax = form.PhysMaxUsed;
+  const int physMax = form.Kinds[MemoryKind::Physical].MaxUsed;
   f.chosenFile = WriteFile(f.Folder() + QStringLiteral("a.dat"), Lines(3, 5000));
   form.OpenClick();
   QCOMPARE(asked, (QStringList{QStringLiteral("Open graphic"),
                                f.Folder() + QStringLiteral("Record"), QStringLiteral("*dat")}));
   QVERIFY(form.Playing && !form.Recording);
   QCOMPARE(form.RecordFileName, f.chosenFile);
-  QCOMPARE(form.PhysTotal, 5000);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, 5000);
   QCOMPARE(form.PlayTimeText, QStringLiteral("10:00:00"));
   QCOMPARE(Menus(form), (QList<bool>{false, true, true}));
   QCOMPARE(form.RecordStateIcon, 2);
   QCOMPARE(ShownIcons(form), QList<int>(form.LastSlot + 1, 2));
   form.TimerScrollTimer();
-  QCOMPARE(form.PhysTotal, 5001);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, 5001);
   QCOMPARE(form.PlayTimeText, QStringLiteral("10:00:01"));
-  QCOMPARE(form.PhysMaxUsed, physMax);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].MaxUsed, physMax);
 }
 
 void TestPlayback::cancelledOpenChangesNothing() {
@@ -106,9 +106,9 @@ void TestPlayback::cancelledOpenChangesNothing() {
   form.OpenClick();
   QVERIFY(form.Playing);
   QCOMPARE(form.RecordFileName, playing);
-  QCOMPARE(form.PhysTotal, 5000);  // no tick was run
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, 5000);  // no tick was run
   form.TimerScrollTimer();
-  QCOMPARE(form.PhysTotal, 5001);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, 5001);
 }
 
 void TestPlayback::playbackEnds_data() {
@@ -143,7 +143,7 @@ void TestPlayback::playbackEnds() {
       form.OpenClick();
     else
       form.TimerScrollTimer();
-    seenTotals << form.PhysTotal;
+    seenTotals << form.Kinds[MemoryKind::Physical].Total;
     seenPlaying << form.Playing;
   }
   QCOMPARE(seenTotals, physTotals);
@@ -164,22 +164,22 @@ void TestPlayback::playRestartsAndReplays() {
   f.chosenFile = WriteFile(f.Folder() + QStringLiteral("a.dat"), Lines(2, 5000));
   form.OpenClick();
   form.TimerScrollTimer();
-  QCOMPARE(form.PhysTotal, 5001);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, 5001);
   form.PlayClick();  // stop: live at once
   QVERIFY(!form.Playing);
-  QCOMPARE(form.PhysTotal, kLive);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, kLive);
   QCOMPARE(Menus(form), (QList<bool>{true, true, true}));
   QCOMPARE(ShownIcons(form), QList<int>(form.LastSlot + 1, 0));
   form.PlayClick();  // start again from the first line
   QVERIFY(form.Playing);
-  QCOMPARE(form.PhysTotal, 5000);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, 5000);
   QCOMPARE(Menus(form), (QList<bool>{false, true, true}));
   QCOMPARE(ShownIcons(form), QList<int>(form.LastSlot + 1, 2));
   for (int i = 0; i < 3; ++i) form.TimerScrollTimer();
   QVERIFY(!form.Playing);
   form.PlayClick();  // after the end, the same file plays again
   QVERIFY(form.Playing);
-  QCOMPARE(form.PhysTotal, 5000);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, 5000);
 }
 
 void TestPlayback::playOfAMissingFileFallsBackToStopped() {
@@ -194,12 +194,12 @@ void TestPlayback::playOfAMissingFileFallsBackToStopped() {
   QVERIFY(!form.Playing);
   QCOMPARE(form.RecordStateIcon, 0);
   QCOMPARE(Menus(form), (QList<bool>{true, false, true}));
-  QCOMPARE(form.PhysTotal, kLive);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, kLive);
   // The file appears later: Play tries it again.
   WriteFile(f.chosenFile, Lines(1, 5000));
   form.PlayClick();
   QVERIFY(form.Playing);
-  QCOMPARE(form.PhysTotal, 5000);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, 5000);
 }
 
 void TestPlayback::openDuringPlaybackAlwaysOpensTheNewFile() {
@@ -212,10 +212,10 @@ void TestPlayback::openDuringPlaybackAlwaysOpensTheNewFile() {
   f.chosenFile = WriteFile(f.Folder() + QStringLiteral("b.dat"), Lines(2, 7000));
   form.OpenClick();
   QVERIFY(form.Playing);
-  QCOMPARE(form.PhysTotal, 7000);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, 7000);
   form.TimerScrollTimer();
   QVERIFY(form.Playing);
-  QCOMPARE(form.PhysTotal, 7001);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, 7001);
 }
 
 void TestPlayback::failedOpenDuringPlaybackEndsIt() {
@@ -229,7 +229,7 @@ void TestPlayback::failedOpenDuringPlaybackEndsIt() {
   form.TimerScrollTimer();
   form.TimerScrollTimer();
   QVERIFY(!form.Playing);
-  QCOMPARE(form.PhysTotal, kLive);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, kLive);
   QCOMPARE(Menus(form), (QList<bool>{true, true, true}));
 }
 
@@ -287,7 +287,7 @@ void TestPlayback::openDialogTakesATypedName() {
   QCOMPARE(boxes, QStringList());
   QCOMPARE(form.RecordFileName, folder + QLatin1Char('/') + file);
   QCOMPARE(form.Playing, playing);
-  QCOMPARE(form.PhysTotal, playing ? 5000 : kLive);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, playing ? 5000 : kLive);
 }
 
 void TestPlayback::burstPastTheEndSamplesLive() {
@@ -298,7 +298,7 @@ void TestPlayback::burstPastTheEndSamplesLive() {
   const int readsBefore = f.memory.reads;
   form.GraphImageMouseDown(Qt::RightButton);
   QVERIFY(!form.Playing);
-  QCOMPARE(form.PhysTotal, kLive);
+  QCOMPARE(form.Kinds[MemoryKind::Physical].Total, kLive);
   // 99 lines left, the repeat, then the rest of the 250 ticks sample live.
   QCOMPARE(f.memory.reads - readsBefore, 250 - 99 - 1);
   QCOMPARE(Menus(form), (QList<bool>{true, true, true}));
@@ -307,7 +307,9 @@ void TestPlayback::burstPastTheEndSamplesLive() {
 void TestPlayback::extremePlayedValuesLeaveTheMaximaAlone() {
   MainFormFixture f;
   TMainForm& form = f.Create();
-  const QList<int> maxima{form.PhysMaxUsed, form.PageMaxUsed, form.VirtualMaxUsed};
+  const QList<int> maxima{form.Kinds[MemoryKind::Physical].MaxUsed,
+                          form.Kinds[MemoryKind::PageFile].MaxUsed,
+                          form.Kinds[MemoryKind::Virtual].MaxUsed};
   f.chosenFile = WriteFile(f.Folder() + QStringLiteral("a.dat"),
                            "1 100 300 0 5 2147483647 -2147483648\r\n"
                            "2 -2147483648 2147483647 2147483647 -2147483648 0 0\r\n"
@@ -317,7 +319,10 @@ void TestPlayback::extremePlayedValuesLeaveTheMaximaAlone() {
            QStringLiteral("Phys Used--200MB,Page Used--5MB,Virtual Used-2147483647MB"));
   for (int i = 0; i < 4; ++i) form.TimerScrollTimer();
   QVERIFY(!form.Playing);
-  QCOMPARE((QList<int>{form.PhysMaxUsed, form.PageMaxUsed, form.VirtualMaxUsed}), maxima);
+  QCOMPARE((QList<int>{form.Kinds[MemoryKind::Physical].MaxUsed,
+                       form.Kinds[MemoryKind::PageFile].MaxUsed,
+                       form.Kinds[MemoryKind::Virtual].MaxUsed}),
+           maxima);
 }
 
 QTEST_MAIN(TestPlayback)

@@ -10,7 +10,7 @@ namespace {
 // The record-state icon a panel shows, as an index of ImageListRec; -1 when none matches.
 int ShownIcon(TMainForm& form, int slot) {
   // A new panel puts its idle icon one row higher than the commands do.
-  const QRgb shown = form.PanelImages[slot]->canvas().Image().pixel(383 + 8, 3 + 8);
+  const QRgb shown = form.Panels[slot].Graph->canvas().Image().pixel(383 + 8, 3 + 8);
   for (int i = 0; i < form.ImageListRec.size(); ++i) {
     const QImage& icon = form.ImageListRec[i];
     if (icon.pixel(8, 8) == shown || (i == 0 && icon.pixel(8, 9) == shown)) return i;

@@ -22,7 +22,7 @@ QString ScreenDiffers(TMainForm& form) {
   const QImage shot =
       form.screen()->grabWindow(form.windowHandle()->winId()).toImage().convertToFormat(QImage::Format_RGB32);
   for (int slot = 0; slot <= form.LastSlot; ++slot) {
-    const ImageControl* image = form.PanelImages[slot];
+    const ImageControl* image = form.Panels[slot].Graph;
     const QImage& canvas = image->canvas().Image();
     const QImage onScreen = shot.copy(image->geometry());
     for (int y = 0; y < canvas.height(); ++y) {
@@ -42,7 +42,7 @@ QString ScreenDiffers(TMainForm& form) {
   // and so is all of the window around them.
   const QImage painted = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
   for (int slot = 0; slot <= form.LastSlot; ++slot) {
-    QLabel* label = form.PanelLabels[slot];
+    QLabel* label = form.Panels[slot].Caption;
     const QImage onScreen = shot.copy(label->geometry());
     const QImage own = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (onScreen != own || painted.copy(label->geometry()) != own) {
@@ -131,7 +131,8 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
   QVERIFY2(differs.isEmpty(), qPrintable(differs));
   // On X11 the graphs are shown from the server's copy, not through Qt's repaint: the checks
   // above and below are about that copy.
-  for (int slot = 0; slot <= form.LastSlot; ++slot) QVERIFY(form.PanelImages[slot]->IsShownDirectly());
+  for (int slot = 0; slot <= form.LastSlot; ++slot)
+    QVERIFY(form.Panels[slot].Graph->IsShownDirectly());
   // So are the captions: a tick that changes only their figures has Qt paint none of them.
   {
     fixture.memory.Set(24000, 5000, 4096, 1000);
@@ -140,7 +141,7 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
     std::array<QString, 3> before;
     std::array<QSize, 3> size;
     for (int slot = 0; slot <= form.LastSlot; ++slot) {
-      auto* caption = qobject_cast<CaptionLabel*>(form.PanelLabels[slot]);
+      auto* caption = qobject_cast<CaptionLabel*>(form.Panels[slot].Caption);
       QVERIFY(caption && caption->IsShownDirectly());
       before[slot] = caption->text();
       size[slot] = caption->size();
@@ -154,8 +155,8 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
     form.removeEventFilter(&counter);
     form.windowHandle()->removeEventFilter(&counter);
     for (int slot = 0; slot <= form.LastSlot; ++slot) {
-      QVERIFY(form.PanelLabels[slot]->text() != before[slot]);
-      QCOMPARE(form.PanelLabels[slot]->size(), size[slot]);
+      QVERIFY(form.Panels[slot].Caption->text() != before[slot]);
+      QCOMPARE(form.Panels[slot].Caption->size(), size[slot]);
     }
     QCOMPARE(counter.repaints, 0);
     differs = ScreenDiffers(form);
@@ -165,7 +166,7 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
   {
     const QImage grabbed = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (int slot = 0; slot <= form.LastSlot; ++slot) {
-      const ImageControl* image = form.PanelImages[slot];
+      const ImageControl* image = form.Panels[slot].Graph;
       QCOMPARE(grabbed.copy(image->geometry()), image->canvas().Image());
     }
   }
@@ -184,7 +185,7 @@ void TestScreenPixels::graphsOnScreenEqualTheirCanvases() {
   differs = ScreenDiffers(form);
   QVERIFY2(differs.isEmpty(), qPrintable(differs));
   // Stay-on-top switched from the Options dialog while the window is shown.
-  form.StayOnTopEnabled = !form.StayOnTopEnabled;
+  form.Config.StayOnTop = !form.Config.StayOnTop;
   form.ApplyStayOnTop();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   Settle();  // no tick in between, as when the graphs are paused

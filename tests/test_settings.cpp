@@ -14,7 +14,7 @@
 
 namespace {
 
-using Settings = QMap<QString, QString>;
+using KeyValues = QMap<QString, QString>;
 
 QString DataPath(const QString& name) {
   return QStringLiteral(KESTROVA_TEST_DATA "/settings/") + name;
@@ -40,34 +40,36 @@ bool WriteAll(const QString& path, const QByteArray& content) {
 }
 
 // The sixteen settings as the window holds them, and the language actually in force.
-Settings StateOf(TMainForm& f) {
+KeyValues StateOf(TMainForm& f) {
   auto b = [](bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); };
   auto n = [](int value) { return QString::number(value); };
   return {
       {"View.PhysMemory", b(f.PhysMemory->isChecked())},
       {"View.PageMemory", b(f.PageFile->isChecked())},
       {"View.VirtualMemory", b(f.VirtualMemory->isChecked())},
-      {"Options.PhysMemory", n(f.PhysLimit)},
-      {"Options.PageMemory", n(f.PageLimit)},
-      {"Options.VirtualMemory", n(f.VirtualLimit)},
-      {"Options.Frequency", n(f.Frequency)},
-      {"Options.Sound", b(f.SoundEnabled)},
-      {"Options.CropUp", b(f.CropUpEnabled)},
-      {"Options.StayOnTop", b(f.StayOnTopEnabled)},
-      {"Options.ColorNormal", n(f.GraphColorNormal)},
-      {"Options.ColorWarning", n(f.GraphColorWarning)},
-      {"Options.ColorPlay", n(f.GraphColorPlay)},
-      {"Options.PathSound", f.SoundPath},
+      {"Options.PhysMemory", n(f.Config.Limit[MemoryKind::Physical])},
+      {"Options.PageMemory", n(f.Config.Limit[MemoryKind::PageFile])},
+      {"Options.VirtualMemory", n(f.Config.Limit[MemoryKind::Virtual])},
+      {"Options.Frequency", n(f.Config.Frequency)},
+      {"Options.Sound", b(f.Config.Sound)},
+      {"Options.CropUp", b(f.Config.BringBack)},
+      {"Options.StayOnTop", b(f.Config.StayOnTop)},
+      {"Options.ColorNormal", n(f.Config.ColorNormal)},
+      {"Options.ColorWarning", n(f.Config.ColorWarning)},
+      {"Options.ColorPlay", n(f.Config.ColorPlay)},
+      {"Options.PathSound", f.Config.SoundPath},
       {"Language.English", b(f.English->isChecked())},
       {"Language.Russian", b(f.Russian->isChecked())},
-      {"in force", f.PhysCaptionText == QStringLiteral("Phys Memory Used - ") ? "English"
-                   : f.PhysCaptionText.startsWith(QStringLiteral("Занято"))   ? "Russian"
-                                                                              : "none"},
+      {"in force",
+       f.Kinds[MemoryKind::Physical].CaptionText == QStringLiteral("Phys Memory Used - ")
+           ? "English"
+       : f.Kinds[MemoryKind::Physical].CaptionText.startsWith(QStringLiteral("Занято")) ? "Russian"
+                                                                                        : "none"},
       {"window on top", b(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint))},
   };
 }
 
-Settings Defaults(const QString& folder) {
+KeyValues Defaults(const QString& folder) {
   return {
       {"View.PhysMemory", "1"},         {"View.PageMemory", "1"},
       {"View.VirtualMemory", "1"},      {"Options.PhysMemory", "0"},
@@ -125,80 +127,83 @@ class TestSettings : public QObject {
   void filesFromOtherEditors_data();
   void filesFromOtherEditors();
   void saveThatWouldPassTheReadLimitIsRefused();
+  void handEditsWhileRunningSurvive_data();
+  void handEditsWhileRunningSurvive();
 };
 
 void TestSettings::startAndClose_data() {
   QTest::addColumn<QString>("fixture");     // empty: no options.ini at start
-  QTest::addColumn<Settings>("changed");    // what differs from the defaults
+  QTest::addColumn<KeyValues>("changed");   // what differs from the defaults
   QTest::addColumn<QString>("afterStart");  // the file after the start; empty: unchanged
   QTest::addColumn<QString>("afterClose");  // the file after closing; empty: not compared
-  const Settings russian{
+  const KeyValues russian{
       {"Language.English", "0"}, {"Language.Russian", "1"}, {"in force", "Russian"}};
-  QTest::newRow("no file: created with the defaults") << QString() << Settings() << "default.ini"
+  QTest::newRow("no file: created with the defaults") << QString() << KeyValues() << "default.ini"
                                                       << "default.ini";
   QTest::newRow("empty file: untouched at start, completed at close")
-      << "empty.ini" << Settings() << ""
+      << "empty.ini" << KeyValues() << ""
       << "default.ini";
   QTest::newRow("English and Russian both 0: Russian") << "both_false.ini" << russian << ""
                                                        << "";
-  QTest::newRow("English and Russian both 1: English") << "both_true.ini" << Settings() << ""
+  QTest::newRow("English and Russian both 1: English") << "both_true.ini" << KeyValues() << ""
                                                        << "";
   QTest::newRow("StayOnTop 0") << "stay_on_top_off.ini"
-                               << Settings{{"Options.StayOnTop", "0"}, {"window on top", "0"}} << ""
+                               << KeyValues{{"Options.StayOnTop", "0"}, {"window on top", "0"}}
+                               << ""
                                << "";
-  QTest::newRow("Frequency in hexadecimal") << "frequency_hex.ini" << Settings() << ""
+  QTest::newRow("Frequency in hexadecimal") << "frequency_hex.ini" << KeyValues() << ""
                                             << "";
-  QTest::newRow("Frequency in letters") << "frequency_letters.ini" << Settings() << ""
+  QTest::newRow("Frequency in letters") << "frequency_letters.ini" << KeyValues() << ""
                                         << "";
-  QTest::newRow("Sound 2") << "sound_two.ini" << Settings() << ""
+  QTest::newRow("Sound 2") << "sound_two.ini" << KeyValues() << ""
                            << "";
-  QTest::newRow("Sound in letters") << "sound_letters.ini" << Settings() << ""
+  QTest::newRow("Sound in letters") << "sound_letters.ini" << KeyValues() << ""
                                     << "";
   QTest::newRow("PathSound empty")
-      << "path_sound_empty.ini" << Settings{{"Options.PathSound", ""}} << ""
+      << "path_sound_empty.ini" << KeyValues{{"Options.PathSound", ""}} << ""
       << "";
   QTest::newRow("names in other letter case")
-      << "other_case.ini" << Settings{{"View.PhysMemory", "0"},
-                                      {"Options.Frequency", "250"},
-                                      {"Options.PathSound", "/srv/a.wav"},
-                                      {"Language.English", "0"},
-                                      {"Language.Russian", "1"},
-                                      {"in force", "Russian"}}
+      << "other_case.ini" << KeyValues{{"View.PhysMemory", "0"},
+                                       {"Options.Frequency", "250"},
+                                       {"Options.PathSound", "/srv/a.wav"},
+                                       {"Language.English", "0"},
+                                       {"Language.Russian", "1"},
+                                       {"in force", "Russian"}}
       << ""
       << "other_case.saved.ini";
   QTest::newRow("comments, unknown keys and sections survive byte for byte")
-      << "hand_edited.ini" << Settings() << ""
+      << "hand_edited.ini" << KeyValues() << ""
       << "hand_edited.ini";
   QTest::newRow("CR LF file keeps its line ends") << "crlf.ini"
-                                                  << Settings{{"Options.Frequency", "500"},
-                                                              {"Language.English", "0"},
-                                                              {"Language.Russian", "1"},
-                                                              {"in force", "Russian"}}
+                                                  << KeyValues{{"Options.Frequency", "500"},
+                                                               {"Language.English", "0"},
+                                                               {"Language.Russian", "1"},
+                                                               {"in force", "Russian"}}
                                                   << ""
                                                   << "crlf.saved.ini";
   QTest::newRow("every key read into its own field")
       << "all_changed.ini"
-      << Settings{{"View.PhysMemory", "0"},
-                  {"View.VirtualMemory", "0"},
-                  {"Options.PhysMemory", "900"},
-                  {"Options.PageMemory", "-5"},
-                  {"Options.VirtualMemory", "2147483647"},
-                  {"Options.Frequency", "50"},
-                  {"Options.Sound", "0"},
-                  {"Options.CropUp", "0"},
-                  {"Options.StayOnTop", "0"},
-                  {"Options.ColorNormal", "16711680"},
-                  {"Options.ColorWarning", "65280"},
-                  {"Options.ColorPlay", "-1"},
-                  {"Options.PathSound", QStringLiteral("/home/пользователь/звук.wav")},
-                  {"window on top", "0"}}
+      << KeyValues{{"View.PhysMemory", "0"},
+                   {"View.VirtualMemory", "0"},
+                   {"Options.PhysMemory", "900"},
+                   {"Options.PageMemory", "-5"},
+                   {"Options.VirtualMemory", "2147483647"},
+                   {"Options.Frequency", "50"},
+                   {"Options.Sound", "0"},
+                   {"Options.CropUp", "0"},
+                   {"Options.StayOnTop", "0"},
+                   {"Options.ColorNormal", "16711680"},
+                   {"Options.ColorWarning", "65280"},
+                   {"Options.ColorPlay", "-1"},
+                   {"Options.PathSound", QStringLiteral("/home/пользователь/звук.wav")},
+                   {"window on top", "0"}}
       << ""
       << "";
 }
 
 void TestSettings::startAndClose() {
   QFETCH(QString, fixture);
-  QFETCH(Settings, changed);
+  QFETCH(KeyValues, changed);
   QFETCH(QString, afterStart);
   QFETCH(QString, afterClose);
   ErrorBoxCatcher errors;
@@ -210,9 +215,9 @@ void TestSettings::startAndClose() {
 
   TMainForm& form = fx.Create();
   QCOMPARE(form.SettingsPath, path);
-  Settings expected = Defaults(folder);
+  KeyValues expected = Defaults(folder);
   for (auto it = changed.cbegin(); it != changed.cend(); ++it) expected[it.key()] = it.value();
-  const Settings state = StateOf(form);
+  const KeyValues state = StateOf(form);
   QCOMPARE(state, expected);
   // Exactly one language is checked, whatever the file said.
   QVERIFY(form.English->isChecked() != form.Russian->isChecked());
@@ -246,7 +251,7 @@ void TestSettings::hiddenPanelIsSavedAndStaysHidden() {
   fx.Destroy();
   TMainForm& again = fx.Create();
   QVERIFY(!again.PageFile->isChecked());
-  QVERIFY(!again.PageShown);
+  QVERIFY(!again.Kinds[MemoryKind::PageFile].Shown);
   QCOMPARE(again.LastSlot, 1);
   QCOMPARE(again.height(), 44 + 160 * 2);
 }
@@ -306,7 +311,7 @@ void TestSettings::stayOnTopChangeKeepsTheWindowShown() {
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   const QPoint position = form.pos();
-  form.StayOnTopEnabled = false;
+  form.Config.StayOnTop = false;
   form.ApplyStayOnTop();
   QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   QVERIFY(form.isVisible());
@@ -314,7 +319,7 @@ void TestSettings::stayOnTopChangeKeepsTheWindowShown() {
   QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
   // A window hidden to the tray stays hidden.
   form.hide();
-  form.StayOnTopEnabled = true;
+  form.Config.StayOnTop = true;
   form.ApplyStayOnTop();
   QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   QVERIFY(!form.isVisible());
@@ -352,7 +357,7 @@ void TestSettings::filesFromOtherEditors() {
   const QString path = fx.Folder() + QStringLiteral("options.ini");
   QVERIFY(WriteAll(path, content));
   TMainForm& form = fx.Create();
-  QCOMPARE(form.Frequency, frequency);
+  QCOMPARE(form.Config.Frequency, frequency);
   QCOMPARE(form.English->isChecked(), startError.isEmpty() ? false : true);
   QCOMPARE(ReadAll(path), content);
   if (startError.isEmpty()) {
@@ -378,8 +383,8 @@ void TestSettings::saveThatWouldPassTheReadLimitIsRefused() {
   content += QByteArray(IniFile::kMaxFileSize - content.size() - 10, 'x') + '\n';
   QVERIFY(WriteAll(path, content));
   TMainForm& form = fx.Create();
-  QCOMPARE(form.Frequency, 250);
-  form.SoundPath = QStringLiteral("/srv/a-much-longer-name-of-a-warning-sound.wav");
+  QCOMPARE(form.Config.Frequency, 250);
+  form.Config.SoundPath = QStringLiteral("/srv/a-much-longer-name-of-a-warning-sound.wav");
   form.close();
   QCOMPARE(errors.messages.size(), 1);
   QVERIFY2(errors.messages[0].contains(QStringLiteral("1 MiB")), qPrintable(errors.messages[0]));
@@ -387,10 +392,67 @@ void TestSettings::saveThatWouldPassTheReadLimitIsRefused() {
 
   fx.Destroy();
   TMainForm& again = fx.Create();
-  QCOMPARE(again.Frequency, 250);
-  QCOMPARE(again.SoundPath, QStringLiteral("/srv/a.wav"));
+  QCOMPARE(again.Config.Frequency, 250);
+  QCOMPARE(again.Config.SoundPath, QStringLiteral("/srv/a.wav"));
   QTest::qWait(50);
   QCOMPARE(errors.messages.size(), 1);
+}
+
+void TestSettings::handEditsWhileRunningSurvive_data() {
+  QTest::addColumn<QByteArray>("from");     // the hand edit, made while the window runs:
+  QTest::addColumn<QByteArray>("to");       // these bytes of the file replaced
+  QTest::addColumn<QString>("change");      // what the program changes after that
+  QTest::addColumn<KeyValues>("expected");  // keys of the file after two saves and the close
+  QTest::newRow("an untouched key keeps the hand edit")
+      << QByteArray("Frequency=1000") << QByteArray("Frequency=500") << "nothing"
+      << KeyValues{{"Options.Frequency", "500"}, {"Options.Sound", "1"}};
+  QTest::newRow("the hand edit survives a change to another key")
+      << QByteArray("Frequency=1000") << QByteArray("Frequency=500") << "sound off"
+      << KeyValues{{"Options.Frequency", "500"}, {"Options.Sound", "0"}};
+  QTest::newRow("a key the program changed takes the program's value")
+      << QByteArray("Sound=1") << QByteArray("Sound=1\nPathSound=") << "sound off"
+      << KeyValues{{"Options.Sound", "0"}};
+  QTest::newRow("the same key changed by hand and by the program: the program's")
+      << QByteArray("[Options]\nPhysMemory=0") << QByteArray("[Options]\nPhysMemory=77")
+      << "limit 900" << KeyValues{{"Options.PhysMemory", "900"}};
+  QTest::newRow("a key taken out by hand is written again")
+      << QByteArray("StayOnTop=1\n") << QByteArray() << "nothing"
+      << KeyValues{{"Options.StayOnTop", "1"}};
+  QTest::newRow("the language switched by hand stays switched")
+      << QByteArray("English=1\nRussian=0") << QByteArray("English=0\nRussian=1") << "nothing"
+      << KeyValues{{"Language.English", "0"}, {"Language.Russian", "1"}};
+  QTest::newRow("a View change in the window is written over a hand edit of another view")
+      << QByteArray("VirtualMemory=1\n[Options]") << QByteArray("VirtualMemory=0\n[Options]")
+      << "hide page" << KeyValues{{"View.PageMemory", "0"}, {"View.VirtualMemory", "0"}};
+}
+
+// A save writes what the program changed since it read the file; what someone else wrote in
+// the meantime to the other keys stays, at every later save too.
+void TestSettings::handEditsWhileRunningSurvive() {
+  QFETCH(QByteArray, from);
+  QFETCH(QByteArray, to);
+  QFETCH(QString, change);
+  QFETCH(KeyValues, expected);
+  ErrorBoxCatcher errors;
+  MainFormFixture fx;
+  const QString path = fx.Folder() + QStringLiteral("options.ini");
+  TMainForm& form = fx.Create();
+  QByteArray content = ReadAll(path);
+  QVERIFY(content.contains(from));
+  QVERIFY(WriteAll(path, content.replace(from, to)));
+
+  if (change == "sound off") form.Config.Sound = false;
+  if (change == "limit 900") form.Config.Limit[MemoryKind::Physical] = 900;
+  if (change == "hide page") form.PageFileClick();
+  form.SaveSettings();
+  form.SaveSettings();
+  form.close();
+  QCOMPARE(errors.messages, QStringList());
+  const IniFile ini(path);
+  for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+    const QStringList name = it.key().split(QLatin1Char('.'));
+    QCOMPARE(ini.ReadString(name[0], name[1], QStringLiteral("<missing>")), it.value());
+  }
 }
 
 QTEST_MAIN(TestSettings)

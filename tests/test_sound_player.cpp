@@ -158,12 +158,12 @@ void TestSoundPlayer::backgroundWarning() {
   MainFormFixture fixture;
   fixture.services.Sound = player.get();
   TMainForm& form = fixture.Create();
-  form.PhysLimit = 1;
-  form.PageLimit = form.VirtualLimit = 0;
-  form.SoundEnabled = true;
-  form.CropUpEnabled = true;
-  form.SoundPath = WriteTone(Folder() + QStringLiteral("warning.wav"), 1.0, 440);
-  form.PhysArmed = true;
+  form.Config.Limit[MemoryKind::Physical] = 1;
+  form.Config.Limit[MemoryKind::PageFile] = form.Config.Limit[MemoryKind::Virtual] = 0;
+  form.Config.Sound = true;
+  form.Config.BringBack = true;
+  form.Config.SoundPath = WriteTone(Folder() + QStringLiteral("warning.wav"), 1.0, 440);
+  form.Kinds[MemoryKind::Physical].Armed = true;
   fixture.active = false;
   QElapsedTimer timer;
   timer.start();

@@ -134,17 +134,18 @@ void TestWarnings::limitTest() {
     fixture.chosenFile = file.fileName();
   }
   TMainForm& form = fixture.Create();
-  form.PhysLimit = limit;
-  form.PageLimit = 0;
-  form.VirtualLimit = 0;
-  form.SoundEnabled = soundOn;
-  form.CropUpEnabled = restoreOn;
-  form.GraphColorNormal = kNormal;
-  form.GraphColorWarning = kWarning;
-  form.GraphColorPlay = kPlay;
-  form.SoundPath = fixture.Folder() + QStringLiteral("warning.wav");
+  form.Config.Limit[MemoryKind::Physical] = limit;
+  form.Config.Limit[MemoryKind::PageFile] = 0;
+  form.Config.Limit[MemoryKind::Virtual] = 0;
+  form.Config.Sound = soundOn;
+  form.Config.BringBack = restoreOn;
+  form.Config.ColorNormal = kNormal;
+  form.Config.ColorWarning = kWarning;
+  form.Config.ColorPlay = kPlay;
+  form.Config.SoundPath = fixture.Folder() + QStringLiteral("warning.wav");
   // Whatever the construction's own tick did under the default settings is forgotten.
-  form.PhysArmed = form.PageArmed = form.VirtualArmed = true;
+  form.Kinds[MemoryKind::Physical].Armed = form.Kinds[MemoryKind::PageFile].Armed =
+      form.Kinds[MemoryKind::Virtual].Armed = true;
   fixture.sound.played.clear();
   QSignalSpy restored(form.TrayIcon_, &TrayIcon::Restored);
   QVector<int> soundsAtRestore;
@@ -171,17 +172,22 @@ void TestWarnings::limitTest() {
         form.OpenClick();
         break;
     }
-    where += QStringLiteral(": pen %1, armed %2, %3 sounds, %4 restores")
-                 .arg(form.PhysShown ? form.PanelImages[form.PhysSlot]->canvas().PenColor() : -1)
-                 .arg(form.PhysArmed)
-                 .arg(fixture.sound.played.size())
-                 .arg(restored.size())
-                 .toUtf8();
-    QVERIFY2(form.PhysShown == (step.pen != '-'), where);
+    where +=
+        QStringLiteral(": pen %1, armed %2, %3 sounds, %4 restores")
+            .arg(form.Kinds[MemoryKind::Physical].Shown
+                     ? form.Panels[form.Kinds[MemoryKind::Physical].Slot].Graph->canvas().PenColor()
+                     : -1)
+            .arg(form.Kinds[MemoryKind::Physical].Armed)
+            .arg(fixture.sound.played.size())
+            .arg(restored.size())
+            .toUtf8();
+    QVERIFY2(form.Kinds[MemoryKind::Physical].Shown == (step.pen != '-'), where);
     if (step.pen != '-') {
-      QVERIFY2(form.PanelImages[form.PhysSlot]->canvas().PenColor() == PenFor(step.pen), where);
+      QVERIFY2(form.Panels[form.Kinds[MemoryKind::Physical].Slot].Graph->canvas().PenColor() ==
+                   PenFor(step.pen),
+               where);
     }
-    QVERIFY2(form.PhysArmed == step.armed, where);
+    QVERIFY2(form.Kinds[MemoryKind::Physical].Armed == step.armed, where);
     QVERIFY2(fixture.sound.played.size() == step.sounds, where);
     QVERIFY2(restored.size() == step.restores, where);
     if (restored.size() > restoresBefore) {
@@ -190,7 +196,7 @@ void TestWarnings::limitTest() {
       form.SpeedButtonRollClick();
     }
   }
-  for (const QString& path : fixture.sound.played) QCOMPARE(path, form.SoundPath);
+  for (const QString& path : fixture.sound.played) QCOMPARE(path, form.Config.SoundPath);
   // Within a crossing the sound comes first, so each restore already sees its own sound.
   if (soundOn) {
     for (int i = 0; i < soundsAtRestore.size(); ++i) QCOMPARE(soundsAtRestore[i], i + 1);

@@ -34,6 +34,9 @@ class IniFile {
   // Decimal with optional sign, or hexadecimal after "0x", "0X" or "$". A missing key, a value
   // that is no number or one that does not fit in 32 bits gives the default.
   int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+  bool HasKey(const QString& section, const QString& key) const {
+    return FindKey(section, key) >= 0;
+  }
   // Only a missing key gives the default; an empty value reads as empty.
   QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
 

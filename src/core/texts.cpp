@@ -23,7 +23,7 @@ MainWindowTexts MakeEnglish() {
   t.Open = QStringLiteral("Open...");
   t.DriveInfo = QStringLiteral("Drive Info...");
   t.Options = QStringLiteral("Options...");
-  t.Print1 = QStringLiteral("Print");
+  t.Print = QStringLiteral("Print");
   t.Language = QStringLiteral("Language");
   t.English = QStringLiteral("English");
   t.Russian = QStringLiteral("Russian");
@@ -57,7 +57,7 @@ MainWindowTexts MakeRussian() {
   t.Open = QStringLiteral("Открыть...");
   t.DriveInfo = QStringLiteral("Сведения О Дисках...");
   t.Options = QStringLiteral("Настройки...");
-  t.Print1 = QStringLiteral("Печать");
+  t.Print = QStringLiteral("Печать");
   t.Language = QStringLiteral("Язык");
   t.English = QStringLiteral("Английский");
   t.Russian = QStringLiteral("Русский");

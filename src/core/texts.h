@@ -29,7 +29,7 @@ struct MainWindowTexts {
   QString Open;
   QString DriveInfo;
   QString Options;
-  QString Print1;
+  QString Print;
   QString Language;
   QString English;
   QString Russian;

@@ -28,7 +28,7 @@ QLabel* PanelLabel(QWidget* panel, int left, int top, const QString& text) {
 TAboutForm::TAboutForm(TMainForm* mainForm) : QDialog(mainForm), main_(mainForm) {
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
-  if (main_->English->isChecked()) {
+  if (main_->CurrentLanguage() == InterfaceLanguage::English) {
     SetLabelText(Label3, QStringLiteral("The Kestrova team"));
     SpeedButtonHelp->setText(QStringLiteral("Help"));
     setWindowTitle(QStringLiteral("About"));

@@ -31,7 +31,7 @@ QLabel* ValueLabel(QWidget* parent, int left, int top) {
 TFormDrive::TFormDrive(TMainForm* mainForm) : QDialog(mainForm), main_(mainForm) {
   setAttribute(Qt::WA_DeleteOnClose);
   BuildControls();
-  SetTexts(main_->English->isChecked());
+  SetTexts(main_->CurrentLanguage() == InterfaceLanguage::English);
   KeepValuesClearOfCaptions();
   AddDriveNodes();
 }

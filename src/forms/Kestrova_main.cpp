@@ -40,7 +40,6 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), System(services) {
   MainForm = this;
   InstallAccessibleRoles();
-  // 1. The form and its controls.
   BuildControls();
   BuildMenu();
   if (System.Users) MemoryUsers_ = new MemoryUsersMonitor(this, System.Users);
@@ -50,29 +49,17 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
       if (self && self->TrayIcon_) self->TrayIcon_->Restore();
     });
   }
-  // 2. Strings start empty (they are). 3. The program's own sound: beside an unpacked build,
-  // with the shared data of the installed program.
+  // The program's own sound: beside an unpacked build, with the shared data of the installed
+  // program.
   DefaultSoundPath = System.Paths.DefaultSoundPath;
-  // 4. Settings, language and the stay-on-top style.
+  // Settings, language, the sampling rate and the stay-on-top style.
   LoadSettings();
-  // 5. The open dialog starts in the record folder.
+  // The open dialog starts in the record folder.
   OpenDialogInitialDir = System.Paths.RecordFolder;
   if (OpenDialogInitialDir.endsWith(QLatin1Char('/'))) OpenDialogInitialDir.chop(1);
-  // 6.
-  TimerScroll->setInterval(SamplingInterval(Frequency));
-  // 7-12.
-  Dragging = false;
+  // No panel yet: the window is the title strip alone until the panels are built.
   SetWindowHeight(44);
-  LastSlot = PhysSlot = PageSlot = VirtualSlot = -1;
-  PhysShown = PageShown = VirtualShown = false;
-  PhysArmed = PageArmed = VirtualArmed = true;
-  Recording = false;
-  Playing = false;
-  NextPanelTop = 50;
-  PhysTemplateColumn = PageTemplateColumn = VirtualTemplateColumn = 41;
-  PhysStripColumn = PageStripColumn = VirtualStripColumn = 0;
-  RecordStateIcon = 0;
-  // 13. A panel for each checked kind. 14. One tick, so the first paint holds real values.
+  // A panel for each checked kind, then one tick, so the first paint holds real values.
   UpdatePanels();
   TimerScrollTimer();
   // Centred on the screen at its final height.
@@ -118,12 +105,13 @@ void TMainForm::BuildControls() {
   connect(SpeedButtonClose, &QAbstractButton::clicked, this, &TMainForm::SpeedButtonCloseClick);
 
   ImageTemplate = Canvas(DrawGraphTemplate());
-  TemplateColumns.resize(static_cast<size_t>(ImageTemplate.Width()) * 120);
+  TemplateColumns.resize(static_cast<size_t>(ImageTemplate.Width()) * kGraphHeight);
   for (int x = 0; x < ImageTemplate.Width(); ++x) {
-    ImageTemplate.CopyOut(QRect(x, 0, 1, 120), TemplateColumns.data() + static_cast<size_t>(x) * 120);
+    ImageTemplate.CopyOut(QRect(x, 0, 1, kGraphHeight),
+                          TemplateColumns.data() + static_cast<size_t>(x) * kGraphHeight);
   }
   ImageListRec = ::DrawRecordStateIcons();
-  ImageList1 = TrayFrameIcons();
+  TrayFrames = TrayFrameIcons();
 
   TimerScroll = new QTimer(this);
   TimerScroll->setInterval(500);
@@ -132,8 +120,8 @@ void TMainForm::BuildControls() {
   TimerTray->setInterval(150);
   connect(TimerTray, &TrayFrameTimer::timeout, this, &TMainForm::TimerTrayTimer);
 
-  TrayIcon_ = new TrayIcon(this, ImageList1);
-  TimerTray->Attach(TrayIcon_, &TrayFrame);
+  TrayIcon_ = new TrayIcon(this, TrayFrames);
+  TimerTray->Attach(TrayIcon_);
 }
 
 void TMainForm::BuildMenu() {
@@ -166,12 +154,14 @@ void TMainForm::BuildMenu() {
   PhysMemory = check(QStringLiteral("PhysMemory"));
   PageFile = check(QStringLiteral("PageFile"));
   VirtualMemory = check(QStringLiteral("VirtualMemory"));
-  for (QAction* action : {PhysMemory, PageFile, VirtualMemory}) {
-    connect(action, &QAction::triggered, this, [this, action] {
+  Kinds[MemoryKind::Physical].ViewItem = PhysMemory;
+  Kinds[MemoryKind::PageFile].ViewItem = PageFile;
+  Kinds[MemoryKind::Virtual].ViewItem = VirtualMemory;
+  for (const MemoryKind kind : kMemoryKinds) {
+    QAction* action = Kinds[kind].ViewItem;
+    connect(action, &QAction::triggered, this, [this, action, kind] {
       action->setChecked(!action->isChecked());  // undo Qt's own toggle; the handler decides
-      if (action == PhysMemory) PhysMemoryClick();
-      else if (action == PageFile) PageFileClick();
-      else VirtualMemoryClick();
+      ViewItemClick(kind);
     });
   }
 
@@ -181,7 +171,7 @@ void TMainForm::BuildMenu() {
   Open = item(PopupView, QStringLiteral("Open..."), MenuPicture::Open);
   DriveInfo = item(PopupView, QStringLiteral("Drive Info..."), MenuPicture::DriveInfo);
   Options = item(PopupView, QStringLiteral("Options..."), MenuPicture::Options);
-  Print1 = item(PopupView, QStringLiteral("Print"), MenuPicture::Print);
+  Print = item(PopupView, QStringLiteral("Print"), MenuPicture::Print);
   About = item(PopupView, QStringLiteral("About..."), MenuPicture::About);
   Exit = item(PopupView, QStringLiteral("Exit"), MenuPicture::Exit);
   connect(Record, &QAction::triggered, this, &TMainForm::RecordClick);
@@ -189,7 +179,7 @@ void TMainForm::BuildMenu() {
   connect(Open, &QAction::triggered, this, &TMainForm::OpenClick);
   connect(DriveInfo, &QAction::triggered, this, &TMainForm::DriveInfoClick);
   connect(Options, &QAction::triggered, this, &TMainForm::OptionsClick);
-  connect(Print1, &QAction::triggered, this, &TMainForm::Print1Click);
+  connect(Print, &QAction::triggered, this, &TMainForm::PrintClick);
   connect(About, &QAction::triggered, this, &TMainForm::AboutClick);
   connect(Exit, &QAction::triggered, this, &TMainForm::SpeedButtonCloseClick);
   // After About, so the other items keep their places.
@@ -209,35 +199,20 @@ void TMainForm::BuildMenu() {
   }
 }
 
-KindFields TMainForm::Fields(MemoryKind kind) {
-  switch (kind) {
-    case MemoryKind::Physical:
-      return {kind, PhysShown, PhysSlot, PhysTemplateColumn, PhysStripColumn, PhysTotal,
-              PhysFree, PhysMaxUsed, PhysLimit, PhysArmed, PhysCaptionText, PhysCaptionLeft,
-              PhysMemory};
-    case MemoryKind::PageFile:
-      return {kind, PageShown, PageSlot, PageTemplateColumn, PageStripColumn, PageTotal,
-              PageFree, PageMaxUsed, PageLimit, PageArmed, PageCaptionText, PageCaptionLeft,
-              PageFile};
-    case MemoryKind::Virtual:
-      break;
-  }
-  return {kind, VirtualShown, VirtualSlot, VirtualTemplateColumn, VirtualStripColumn,
-          VirtualTotal, VirtualFree, VirtualMaxUsed, VirtualLimit, VirtualArmed,
-          VirtualCaptionText, VirtualCaptionLeft, VirtualMemory};
-}
-
 MemorySample TMainForm::Sample() const {
-  return {PhysTotal, PhysFree, PageTotal, PageFree, VirtualTotal, VirtualFree};
+  const KindState& phys = Kinds[MemoryKind::Physical];
+  const KindState& page = Kinds[MemoryKind::PageFile];
+  const KindState& virt = Kinds[MemoryKind::Virtual];
+  return {phys.Total, phys.Free, page.Total, page.Free, virt.Total, virt.Free};
 }
 
 void TMainForm::SetSample(const MemorySample& s) {
-  PhysTotal = s.PhysTotal;
-  PhysFree = s.PhysFree;
-  PageTotal = s.PageTotal;
-  PageFree = s.PageFree;
-  VirtualTotal = s.VirtualTotal;
-  VirtualFree = s.VirtualFree;
+  Kinds[MemoryKind::Physical].Total = s.PhysTotal;
+  Kinds[MemoryKind::Physical].Free = s.PhysFree;
+  Kinds[MemoryKind::PageFile].Total = s.PageTotal;
+  Kinds[MemoryKind::PageFile].Free = s.PageFree;
+  Kinds[MemoryKind::Virtual].Total = s.VirtualTotal;
+  Kinds[MemoryKind::Virtual].Free = s.VirtualFree;
 }
 
 void TMainForm::SetWindowHeight(int height) {
@@ -283,10 +258,7 @@ void TMainForm::ImagePanelMouseMove(QPoint cursor) {
 
 void TMainForm::ImagePanelMouseUp(Qt::MouseButton) { Dragging = false; }
 
-void TMainForm::TimerTrayTimer() {
-  TrayIcon_->SetIconIndex(TrayFrame);
-  TrayFrame = TrayFrame + 1 == 4 ? 0 : TrayFrame + 1;
-}
+void TMainForm::TimerTrayTimer() { TimerTray->ShowNextFrame(); }
 
 void TMainForm::OptionsClick() {
   auto* dialog = new TFormOptions(this);
@@ -306,7 +278,7 @@ void TMainForm::DriveInfoClick() {
   dialog->exec();
 }
 
-void TMainForm::Print1Click() {
+void TMainForm::PrintClick() {
   QPrinter printer(QPrinter::HighResolution);
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) {

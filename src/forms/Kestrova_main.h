@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// TMainForm: the main window and the whole monitor state. Its state is plain fields that the
-// handlers read and write; its methods are spread over files by concern:
+// TMainForm: the main window and the whole monitor state: one state per memory kind, one panel
+// per slot, the settings as one value. Its methods are spread over files by concern:
 //   Kestrova_main.cpp  construction, window shell (drag, title buttons, menu, tray, print, close)
 //   tick.cpp           the sampling tick, live sample, maxima, tray hint, captions
 //   panels.cpp         building, moving and freeing graph panels, View handlers, right burst
@@ -8,8 +8,8 @@
 //   warnings.cpp       LimitTest
 //   recorder.cpp       RecordClick, AppendRecordLine
 //   playback.cpp       OpenClick, PlayClick, FinishPlayback, ReadPlayedSample
-//   settings.cpp       LoadSettings, SaveSettings
-//   language.cpp       EnglishClick, RussianClick
+//   settings.cpp       LoadSettings, SaveSettings, ApplySettings
+//   language.cpp       SetLanguage, EnglishClick, RussianClick
 #pragma once
 
 #include <QAction>
@@ -28,6 +28,7 @@
 #include "core/color.h"
 #include "core/memory_sample.h"
 #include "core/record_file.h"
+#include "core/settings.h"
 #include "forms/services.h"
 #include "forms/tray_icon.h"
 #include "forms/widgets.h"
@@ -37,21 +38,47 @@ class TFormDrive;
 class TAboutForm;
 class MemoryUsersMonitor;
 
-// References to one kind's fields, so per-kind steps can be written once.
-struct KindFields {
-  MemoryKind Kind;
-  bool& Shown;
-  int& Slot;
-  int& TemplateColumn;
-  int& StripColumn;
-  int& Total;
-  int& Free;
-  int& MaxUsed;
-  int& Limit;
-  bool& Armed;
-  QString& CaptionText;
-  int& CaptionLeft;
-  QAction* ViewItem;
+// The graph picture's geometry, in its own pixels (401 x 120): the scale labels stand left of
+// the axis, the plot runs from the axis to the last plot column, and the record icon sits in
+// the columns right of it.
+inline constexpr int kGraphWidth = 401;
+inline constexpr int kGraphHeight = 120;
+inline constexpr int kScaleWidth = 40;       // columns 0..39 hold the scale labels
+inline constexpr int kFirstPlotColumn = 41;  // the first column after the axis
+inline constexpr int kNewPointColumn = 380;  // where each tick draws its new point
+inline constexpr int kPlotEnd = 381;         // one past the last plot column
+inline constexpr int kTimeBandTop = 101;     // the time band: rows 101..119
+inline constexpr int kTimeStripWidth = 80;   // one time label's strip, fed in column by column
+inline constexpr int kTimeStripHeight = 20;
+// The background a time label is written on: 80 x 19 of empty band, from just after the axis
+// tick at 60 to the first pixel of the one at 140.
+inline constexpr CanvasRect kEmptyTimeBand{61, kTimeBandTop, 141, kGraphHeight};
+inline constexpr int kRecordIconLeft = 383;  // the record-state icon, right of the plot
+
+// What the window keeps for one kind of memory.
+struct KindState {
+  bool Shown = false;                     // has a panel
+  bool Armed = true;                      // warns at the next crossing of its limit
+  int Slot = -1;                          // the panel it is shown in; -1 while hidden
+  int TemplateColumn = kFirstPlotColumn;  // the background column fed in next
+  int StripColumn = 0;                    // the time-strip column fed in next
+  int Total = 0;                          // the last sample, in MB
+  int Free = 0;
+  int MaxUsed = 0;
+  QString CaptionText;          // the caption's leading words in the interface language
+  int CaptionLeft = 0;          // and where the caption starts
+  QAction* ViewItem = nullptr;  // its check mark in the View menu says whether it is wanted
+};
+
+// The window's objects of one panel slot, top to bottom: slot 0 is just under the title strip.
+struct Panel {
+  ShapeControl* Frame = nullptr;
+  ImageControl* Graph = nullptr;
+  CaptionLabel* Caption = nullptr;
+  std::unique_ptr<Canvas> TimeStrip;  // the time label fed into the graph's time band
+  // The total the scale was last drawn for; the graph's canvas watches the scale column, so
+  // the scale is drawn again only when the total changes or something drew over it.
+  int ScaleTotal = 0;
 };
 
 class TMainForm : public QWidget {
@@ -72,7 +99,7 @@ class TMainForm : public QWidget {
   QTimer* TimerScroll = nullptr;
   TrayFrameTimer* TimerTray = nullptr;
   TrayIcon* TrayIcon_ = nullptr;  // "TrayIcon" names the class
-  QVector<QIcon> ImageList1;      // tray animation frames, each at every drawn size
+  QVector<QIcon> TrayFrames;      // tray animation frames, each at every drawn size
   QVector<QImage> ImageListRec;   // record-state icons: 0 idle, 1 recording, 2 playing
   QMenu* PopupView = nullptr;
   QMenu* LanguageMenu = nullptr;
@@ -89,7 +116,7 @@ class TMainForm : public QWidget {
   QAction* Open = nullptr;
   QAction* DriveInfo = nullptr;
   QAction* Options = nullptr;
-  QAction* Print1 = nullptr;
+  QAction* Print = nullptr;
   QAction* About = nullptr;
   QAction* Exit = nullptr;
   // Who uses the memory (memory_users_monitor.h); both empty without a source in System.
@@ -97,82 +124,31 @@ class TMainForm : public QWidget {
   MemoryUsersMonitor* MemoryUsers_ = nullptr;
   QString OpenDialogInitialDir;  // the record folder, without a trailing separator
 
-  // ---- Panel objects, by slot ------------------------------------------------------------
-  std::array<ShapeControl*, 3> PanelShapes{};
-  std::array<ImageControl*, 3> PanelImages{};
-  std::array<QLabel*, 3> PanelLabels{};
-  std::array<Canvas*, 3> PanelTimeStrips{};
-  // The total each slot's scale was last drawn for; its canvas watches the scale column, so
-  // the scale is drawn again only when the total changes or something drew over it.
-  std::array<int, 3> ScaleTotals{};
+  // ---- State -----------------------------------------------------------------------------
+  PerKind<KindState> Kinds;
+  std::array<Panel, 3> Panels;
+  // The settings in force. The View menu's check marks say which graphs are wanted; the value's
+  // View is what was last applied or saved.
+  Settings Config;
+  SettingsFile SettingsStore;
 
-  // ---- Flags -----------------------------------------------------------------------------
-  bool PhysShown = false;
-  bool PageShown = false;
-  bool VirtualShown = false;
   bool Dragging = false;
-  bool SoundEnabled = false;
-  bool CropUpEnabled = false;
-  bool StayOnTopEnabled = false;
-  bool PhysArmed = false;
-  bool PageArmed = false;
-  bool VirtualArmed = false;
   bool Recording = false;
   bool Playing = false;
-
-  // ---- Integers --------------------------------------------------------------------------
-  int LastSlot = -1;
-  int PhysSlot = -1;
-  int PageSlot = -1;
-  int VirtualSlot = -1;
+  int LastSlot = -1;  // the lowest panel's slot; panels fill slots 0..LastSlot without gaps
   int NextPanelTop = 50;
-  int PhysStripColumn = 0;
-  int PageStripColumn = 0;
-  int VirtualStripColumn = 0;
-  int PhysTemplateColumn = 41;
-  int PageTemplateColumn = 41;
-  int VirtualTemplateColumn = 41;
   int DragOffsetX = 0;
   int DragOffsetY = 0;
-  int TrayFrame = 0;
-  int PhysMaxUsed = 0;
-  int PageMaxUsed = 0;
-  int VirtualMaxUsed = 0;
-  int PhysLimit = 0;
-  int PageLimit = 0;
-  int VirtualLimit = 0;
-  int Frequency = 0;
   int RecordStateIcon = 0;
-  int PhysTotal = 0;
-  int PhysFree = 0;
-  int PageTotal = 0;
-  int PageFree = 0;
-  int VirtualTotal = 0;
-  int VirtualFree = 0;
   // The used amounts the tray hint was last made from.
   std::optional<std::array<int, 3>> HintAmounts;
-  int PhysCaptionLeft = 0;
-  int PageCaptionLeft = 0;
-  int VirtualCaptionLeft = 0;
 
-  // ---- Strings ---------------------------------------------------------------------------
   QString SettingsPath;
   QString RecordFileName;
   QString PlayTimeText;
-  QString PhysCaptionText;
-  QString PageCaptionText;
-  QString VirtualCaptionText;
   QString FreeText;
   QString MaxText;
   QString MbText;
-
-  // ---- Colours ---------------------------------------------------------------------------
-  TColor GraphColorNormal = 0;
-  TColor GraphColorWarning = 0;
-  TColor GraphColorPlay = 0;
-
-  // ---- Sound paths -----------------------------------------------------------------------
-  QString SoundPath;
   QString DefaultSoundPath;
 
   // Playback input; opened on a record file, read by the tick.
@@ -185,7 +161,6 @@ class TMainForm : public QWidget {
   Services System;
 
   // ---- Operations ------------------------------------------------------------------------
-  KindFields Fields(MemoryKind kind);
   MemorySample Sample() const;
   void SetSample(const MemorySample& sample);
   void SetWindowHeight(int height);
@@ -235,9 +210,15 @@ class TMainForm : public QWidget {
   // settings.cpp
   void LoadSettings();
   void SaveSettings();
+  // The settings as they stand now, the View check marks included.
+  Settings CurrentSettings() const;
+  // The one place settings take effect: at start, and from the Options dialog.
+  void ApplySettings(const Settings& settings);
   void ApplyStayOnTop();
 
   // language.cpp
+  InterfaceLanguage CurrentLanguage() const { return Config.Language; }
+  void SetLanguage(InterfaceLanguage language);
   void EnglishClick();
   void RussianClick();
 
@@ -253,7 +234,7 @@ class TMainForm : public QWidget {
   void OptionsClick();
   void AboutClick();
   void DriveInfoClick();
-  void Print1Click();
+  void PrintClick();
   void GraphImageClick();
   void FormClose();
   void FormDestroy();

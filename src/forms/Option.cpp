@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QValidator>
 #include <algorithm>
 
@@ -150,36 +151,34 @@ TFormOptions::TFormOptions(TMainForm* mainForm)
     : QDialog(mainForm, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                             Qt::MSWindowsFixedSizeDialogHint),
+      Value(mainForm->CurrentSettings()),
       Main(mainForm) {
   setObjectName(QStringLiteral("FormOptions"));
   setAttribute(Qt::WA_DeleteOnClose);
   ChooseColor = [](QWidget* parent, const QColor& initial) {
     return QColorDialog::getColor(initial, parent);
   };
-  // 1. The form as laid out; no sound chosen yet.
+  // The form as laid out; no sound chosen yet.
   BuildControls();
   NewSoundPath.clear();
-  // 2. The sound chooser starts beside the executable.
+  // The sound chooser starts beside the executable.
   OpenDialogSoundInitialDir = Main->System.Paths.ExeFolder;
-  // 3. The language the main window speaks now; it stays for the dialog's life.
-  SetTexts(Main->English->isChecked());
-  // 4.
+  // The language the main window speaks now; it stays for the dialog's life.
+  SetTexts(Value.Language == InterfaceLanguage::English);
   FilterKeys = true;
-  // 5. The numbers, in full whatever their length; the frequency as the timer runs it.
-  EditFrequency->ShowValue(QString::number(SamplingInterval(Main->Frequency)));
-  EditPhys->ShowValue(QString::number(Main->PhysLimit));
-  EditPage->ShowValue(QString::number(Main->PageLimit));
-  EditVirtual->ShowValue(QString::number(Main->VirtualLimit));
-  // 6. The markers.
-  ShapeS2->setVisible(Main->SoundEnabled);
-  ShapeT2->setVisible(Main->CropUpEnabled);
-  ShapeA2->setVisible(Main->StayOnTopEnabled);
-  // 7. The swatches.
-  Shape11->SetBrushColor(ToQColor(Main->GraphColorNormal));
-  Shape12->SetBrushColor(ToQColor(Main->GraphColorWarning));
-  Shape13->SetBrushColor(ToQColor(Main->GraphColorPlay));
-  // 8. The sound file, by name only.
-  NewSoundPath = Main->SoundPath;
+  // The numbers, in full whatever their length; the frequency as the timer runs it.
+  EditFrequency->ShowValue(QString::number(SamplingInterval(Value.Frequency)));
+  EditPhys->ShowValue(QString::number(Value.Limit[MemoryKind::Physical]));
+  EditPage->ShowValue(QString::number(Value.Limit[MemoryKind::PageFile]));
+  EditVirtual->ShowValue(QString::number(Value.Limit[MemoryKind::Virtual]));
+  ShapeS2->setVisible(Value.Sound);
+  ShapeT2->setVisible(Value.BringBack);
+  ShapeA2->setVisible(Value.StayOnTop);
+  Shape11->SetBrushColor(ToQColor(Value.ColorNormal));
+  Shape12->SetBrushColor(ToQColor(Value.ColorWarning));
+  Shape13->SetBrushColor(ToQColor(Value.ColorPlay));
+  // The sound file, by name only.
+  NewSoundPath = Value.SoundPath;
   LabelSound->setText(FileNamePart(NewSoundPath));
 }
 
@@ -360,12 +359,13 @@ void TFormOptions::ApplyNumbers() {
   }
   if (EditFrequency->text().isEmpty()) EditFrequency->setText(QStringLiteral("50"));
   const int frequency = std::clamp(WholeNumber(EditFrequency->text()), 50, 60000);
-  Main->Frequency = frequency;
-  Main->TimerScroll->setInterval(frequency);  // a running timer restarts at the new rate
+  // Each number takes effect once it is read, also when a later one is refused.
+  const auto apply = qScopeGuard([this] { Main->ApplySettings(Value); });
+  Value.Frequency = frequency;
   EditFrequency->setText(QString::number(frequency));
-  Main->PhysLimit = WholeNumber(EditPhys->text());
-  Main->PageLimit = WholeNumber(EditPage->text());
-  Main->VirtualLimit = WholeNumber(EditVirtual->text());
+  Value.Limit[MemoryKind::Physical] = WholeNumber(EditPhys->text());
+  Value.Limit[MemoryKind::PageFile] = WholeNumber(EditPage->text());
+  Value.Limit[MemoryKind::Virtual] = WholeNumber(EditVirtual->text());
 }
 
 void TFormOptions::ShapeS1MouseDown() { ShapeS2->setVisible(ShapeS2->isHidden()); }
@@ -415,14 +415,14 @@ void TFormOptions::SpeedButtonTestClick() {
 
 void TFormOptions::SpeedButtonOkClick() {
   ApplyNumbers();
-  Main->CropUpEnabled = !ShapeT2->isHidden();
-  Main->SoundEnabled = !ShapeS2->isHidden();
-  Main->StayOnTopEnabled = !ShapeA2->isHidden();
-  Main->ApplyStayOnTop();
-  Main->GraphColorNormal = FromQColor(Shape11->BrushColor());
-  Main->GraphColorWarning = FromQColor(Shape12->BrushColor());
-  Main->GraphColorPlay = FromQColor(Shape13->BrushColor());
-  Main->SoundPath = NewSoundPath;
+  Value.BringBack = !ShapeT2->isHidden();
+  Value.Sound = !ShapeS2->isHidden();
+  Value.StayOnTop = !ShapeA2->isHidden();
+  Value.ColorNormal = FromQColor(Shape11->BrushColor());
+  Value.ColorWarning = FromQColor(Shape12->BrushColor());
+  Value.ColorPlay = FromQColor(Shape13->BrushColor());
+  Value.SoundPath = NewSoundPath;
+  Main->ApplySettings(Value);
   Main->SaveSettings();
   close();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// TFormOptions: the Options dialog. It is filled from the main form's state when it is built,
-// writes the four numbers back on Enter and everything on OK, and is freed when it closes.
+// TFormOptions: the Options dialog. It takes the main form's settings as one value when it is
+// built, gives the value back with the four numbers on Enter and with everything on OK, and is
+// freed when it closes.
 #pragma once
 
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <functional>
 
+#include "core/settings.h"
 #include "forms/widgets.h"
 
 class TMainForm;
@@ -86,7 +88,8 @@ class TFormOptions : public QDialog {
   SpeedButton* SpeedButtonCancel = nullptr;
 
   // ---- State -----------------------------------------------------------------------------
-  QString NewSoundPath;  // the sound as chosen here; becomes SoundPath on OK
+  Settings Value;          // the settings as edited here
+  QString NewSoundPath;    // the sound as chosen here; becomes the value's on OK
   bool FilterKeys = true;  // while true the edit fields swallow every character but digits
   // The colour chooser's own current colour: black in a new dialog, then the last colour
   // confirmed with any swatch.

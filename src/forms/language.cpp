@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The interface language of the main window. The menu and the hints change at once; the panel
+// The interface language of the main window, held once in the settings value; the menu's check
+// marks only show it. The menu and the hints change at once; the panel
 // captions take the new texts and lefts the next time they are written (the tick, or a panel
 // being built or moved), and the dialogs at their next opening.
 #include "core/memory_users_texts.h"
@@ -13,15 +14,16 @@ void ApplyLanguage(TMainForm& form, InterfaceLanguage language) {
   form.English->setChecked(language == InterfaceLanguage::English);
   form.Russian->setChecked(language == InterfaceLanguage::Russian);
 
-  form.PhysCaptionText = t.PhysCaptionText;
-  form.PageCaptionText = t.PageCaptionText;
-  form.VirtualCaptionText = t.VirtualCaptionText;
+  form.Config.Language = language;
+  form.Kinds[MemoryKind::Physical].CaptionText = t.PhysCaptionText;
+  form.Kinds[MemoryKind::PageFile].CaptionText = t.PageCaptionText;
+  form.Kinds[MemoryKind::Virtual].CaptionText = t.VirtualCaptionText;
+  form.Kinds[MemoryKind::Physical].CaptionLeft = t.PhysCaptionLeft;
+  form.Kinds[MemoryKind::PageFile].CaptionLeft = t.PageCaptionLeft;
+  form.Kinds[MemoryKind::Virtual].CaptionLeft = t.VirtualCaptionLeft;
   form.FreeText = t.FreeText;
   form.MaxText = t.MaxText;
   form.MbText = t.MbText;
-  form.PhysCaptionLeft = t.PhysCaptionLeft;
-  form.PageCaptionLeft = t.PageCaptionLeft;
-  form.VirtualCaptionLeft = t.VirtualCaptionLeft;
 
   form.View->setText(t.View);
   form.PhysMemory->setText(t.PhysMemory);
@@ -32,7 +34,7 @@ void ApplyLanguage(TMainForm& form, InterfaceLanguage language) {
   form.Open->setText(t.Open);
   form.DriveInfo->setText(t.DriveInfo);
   form.Options->setText(t.Options);
-  form.Print1->setText(t.Print1);
+  form.Print->setText(t.Print);
   form.Language->setText(t.Language);
   form.English->setText(t.English);
   form.Russian->setText(t.Russian);
@@ -51,6 +53,8 @@ void ApplyLanguage(TMainForm& form, InterfaceLanguage language) {
 
 }  // namespace
 
-void TMainForm::EnglishClick() { ApplyLanguage(*this, InterfaceLanguage::English); }
+void TMainForm::SetLanguage(InterfaceLanguage language) { ApplyLanguage(*this, language); }
 
-void TMainForm::RussianClick() { ApplyLanguage(*this, InterfaceLanguage::Russian); }
+void TMainForm::EnglishClick() { SetLanguage(InterfaceLanguage::English); }
+
+void TMainForm::RussianClick() { SetLanguage(InterfaceLanguage::Russian); }

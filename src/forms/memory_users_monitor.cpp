@@ -82,17 +82,34 @@ void MemoryUsersMonitor::SetWatchInterval(int ms) {
   QMetaObject::invokeMethod(worker, [worker, ms] { worker->StartWatch(ms); }, Qt::QueuedConnection);
 }
 
-void MemoryUsersMonitor::ReadSettings(const IniFile& ini) {
+void MemoryUsersMonitor::LoadSettings(const QString& path) {
+  const IniFile ini(path);
+  stored_.reset();
+  if (!ini.ReadError().isEmpty()) return;
   const EarlyWarningSettings d;
   Settings.Enabled = ini.ReadBool(kSection, QStringLiteral("Enabled"), d.Enabled);
   Settings.PressurePercent = ini.ReadInteger(kSection, QStringLiteral("Pressure"), d.PressurePercent);
   Settings.AvailablePercent = ini.ReadInteger(kSection, QStringLiteral("Available"), d.AvailablePercent);
+  stored_ = Settings;
+  SaveSettings(path);  // adds the keys a file lacks
 }
 
-void MemoryUsersMonitor::WriteSettings(IniFile& ini) const {
-  ini.WriteBool(kSection, QStringLiteral("Enabled"), Settings.Enabled);
-  ini.WriteInteger(kSection, QStringLiteral("Pressure"), Settings.PressurePercent);
-  ini.WriteInteger(kSection, QStringLiteral("Available"), Settings.AvailablePercent);
+void MemoryUsersMonitor::SaveSettings(const QString& path) {
+  if (!stored_) return;
+  IniFile ini(path);
+  if (!ini.ReadError().isEmpty()) return;
+  bool changed = false;
+  auto write = [&](const QString& key, int value, int stored, bool boolean) {
+    if (value == stored && !ini.ReadString(kSection, key, QString()).isEmpty()) return;
+    if (boolean) ini.WriteBool(kSection, key, value != 0);
+    else ini.WriteInteger(kSection, key, value);
+    changed = true;
+  };
+  write(QStringLiteral("Enabled"), Settings.Enabled, stored_->Enabled, true);
+  write(QStringLiteral("Pressure"), Settings.PressurePercent, stored_->PressurePercent, false);
+  write(QStringLiteral("Available"), Settings.AvailablePercent, stored_->AvailablePercent, false);
+  // The main settings were just written; these follow, or stay as they were on failure.
+  if (changed && ini.UpdateFile()) stored_ = Settings;
 }
 
 InterfaceLanguage MemoryUsersMonitor::Language() const {

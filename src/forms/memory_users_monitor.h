@@ -31,9 +31,11 @@ class MemoryUsersMonitor : public QObject {
   MemoryUsersMonitor(TMainForm* form, MemoryUsersSource* source);
   ~MemoryUsersMonitor() override;
 
-  // The early warning's keys in options.ini, beside the others.
-  void ReadSettings(const IniFile& ini);
-  void WriteSettings(IniFile& ini) const;
+  // The early warning's keys in options.ini, beside the others. A file without them gets them at
+  // load; a save writes only the keys changed here (a hand edit to the others is kept), and a
+  // file that could not be read is never written.
+  void LoadSettings(const QString& path);
+  void SaveSettings(const QString& path);
   EarlyWarningSettings Settings;
 
   void ShowWindow();
@@ -79,5 +81,6 @@ class MemoryUsersMonitor : public QObject {
   std::deque<KillEvent> kills_;
   bool pressureKnown_ = false;
   bool scanning_ = false;
+  std::optional<EarlyWarningSettings> stored_;  // as the file held them at load or last save
   std::vector<std::function<void(const MemoryUsersReport&)>> waiting_;
 };

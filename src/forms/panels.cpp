@@ -23,40 +23,41 @@ void TMainForm::UpdatePanels() {
   // Even while playing: a panel starts from the live figures; the maxima are left alone.
   TakeLiveSample();
   for (const MemoryKind kind : kMemoryKinds) {
-    const KindFields k = Fields(kind);
+    const KindState& k = Kinds[kind];
     if (!k.Shown && k.ViewItem->isChecked()) AddKind(kind);
     if (k.Shown && !k.ViewItem->isChecked()) RemoveKind(kind);
   }
 }
 
 void TMainForm::CreatePanel() {
-  const int slot = LastSlot;
+  Panel& panel = Panels[LastSlot];
   const int top = NextPanelTop;
 
   auto* frame = new ShapeControl(this, ShapeControl::Kind::RoundRect, QRect(11, top, 421, 140));
   frame->SetBrushColor(Qt::white);
   frame->SetPenColor(Qt::black);
   frame->show();
-  PanelShapes[slot] = frame;
+  panel.Frame = frame;
 
-  auto* image = new ImageControl(this, 401, 120);
+  auto* image = new ImageControl(this, kGraphWidth, kGraphHeight);
   image->setObjectName(QLatin1String(kGraphName));
   image->move(21, top + 10);
   // Every tick scrolls it: shown from the window system's copy where there is one.
   image->ShowDirectly();
   Canvas& canvas = image->canvas();
-  canvas.CopyRect({0, 0, 401, 120}, ImageTemplate, {0, 0, 401, 120});
+  canvas.CopyRect({0, 0, kGraphWidth, kGraphHeight}, ImageTemplate,
+                  {0, 0, kGraphWidth, kGraphHeight});
   canvas.SetBrushColor(kGraphBackground);
   canvas.SetFontBold(true);
-  canvas.SetPenColor(GraphColorNormal);
+  canvas.SetPenColor(Config.ColorNormal);
   connect(image, &ImageControl::Click, this, &TMainForm::GraphImageClick);
   connect(image, &ImageControl::MouseDown, this,
           [this](Qt::MouseButton button, QPoint) { GraphImageMouseDown(button); });
   // A new panel shows the idle icon whatever the record state is; the next record or playback
   // command redraws the icons.
-  if (!ImageListRec.isEmpty()) canvas.Draw(383, 2, ImageListRec[0]);
+  if (!ImageListRec.isEmpty()) canvas.Draw(kRecordIconLeft, 2, ImageListRec[0]);
   image->show();
-  PanelImages[slot] = image;
+  panel.Graph = image;
 
   auto* label = new CaptionLabel(this);
   label->move(0, top - 15);
@@ -71,55 +72,55 @@ void TMainForm::CreatePanel() {
   // Every tick rewrites its figures: shown from the window system's copy where there is one.
   label->ShowDirectly();
   label->show();
-  PanelLabels[slot] = label;
+  panel.Caption = label;
 
-  auto* strip = new Canvas(80, 20);
+  auto strip = std::make_unique<Canvas>(kTimeStripWidth, kTimeStripHeight);
   strip->SetBrushColor(kGraphBackground);
   strip->SetFontColor(kTimeStripFont);
   strip->SetFontBold(true);
-  strip->CopyRect({0, 0, 80, 20}, ImageTemplate, {61, 101, 141, 120});
+  strip->CopyRect({0, 0, kTimeStripWidth, kTimeStripHeight}, ImageTemplate, kEmptyTimeBand);
   strip->TextOut(2, 3, TimeText());
-  PanelTimeStrips[slot] = strip;
+  panel.TimeStrip = std::move(strip);
 }
 
 void TMainForm::AddKind(MemoryKind kind) {
-  const KindFields k = Fields(kind);
+  KindState& k = Kinds[kind];
   if (k.Shown || LastSlot >= 2) return;
   LastSlot = LastSlot + 1;
   k.Shown = true;
   k.Slot = LastSlot;
   CreatePanel();
   // The full caption follows at the next tick.
-  SetCaption(PanelLabels[k.Slot], k.CaptionText, k.CaptionLeft);
+  SetCaption(Panels[k.Slot].Caption, k.CaptionText, k.CaptionLeft);
   NextPanelTop = NextPanelTop + kPanelStep;
   SetWindowHeight(height() + kPanelStep);
-  k.TemplateColumn = 41;
+  k.TemplateColumn = kFirstPlotColumn;
   k.StripColumn = 0;
   DrawScaleLabels(k.Slot, k.Total);
-  ImageControl* image = PanelImages[k.Slot];
-  image->canvas().MoveTo(379, PointRow(k.Free, k.Total));
+  ImageControl* image = Panels[k.Slot].Graph;
+  image->canvas().MoveTo(kNewPointColumn - 1, PointRow(k.Free, k.Total));
   image->Flush();
 }
 
 void TMainForm::RemoveKind(MemoryKind kind) {
-  const KindFields k = Fields(kind);
+  KindState& k = Kinds[kind];
   if (!k.Shown || k.Slot < 0) return;
   // Every panel below the hidden one moves up a slot into that slot's objects, with a wiped
   // graph; the ones above keep their history.
   for (const MemoryKind other : kMemoryKinds) {
     if (other == kind) continue;
-    const KindFields j = Fields(other);
+    KindState& j = Kinds[other];
     if (j.Slot <= k.Slot) continue;
     j.Slot = j.Slot - 1;
-    const int slot = j.Slot;
-    SetCaption(PanelLabels[slot], j.CaptionText, j.CaptionLeft);
-    // Columns 381..400 (the border and the record icon) stay.
-    Canvas& canvas = PanelImages[slot]->canvas();
-    canvas.CopyRect({0, 0, 381, 120}, ImageTemplate, {0, 0, 381, 120});
-    DrawScaleLabels(slot, j.Total);
-    canvas.MoveTo(380, PointRow(j.Free, j.Total));
-    j.TemplateColumn = 41;
-    PanelImages[slot]->Flush();
+    const Panel& panel = Panels[j.Slot];
+    SetCaption(panel.Caption, j.CaptionText, j.CaptionLeft);
+    // The columns right of the plot (the border and the record icon) stay.
+    Canvas& canvas = panel.Graph->canvas();
+    canvas.CopyRect({0, 0, kPlotEnd, kGraphHeight}, ImageTemplate, {0, 0, kPlotEnd, kGraphHeight});
+    DrawScaleLabels(j.Slot, j.Total);
+    canvas.MoveTo(kNewPointColumn, PointRow(j.Free, j.Total));
+    j.TemplateColumn = kFirstPlotColumn;
+    panel.Graph->Flush();
   }
   FreeSlot(LastSlot);
   LastSlot = LastSlot - 1;
@@ -134,7 +135,7 @@ void TMainForm::PageFileClick() { ViewItemClick(MemoryKind::PageFile); }
 void TMainForm::VirtualMemoryClick() { ViewItemClick(MemoryKind::Virtual); }
 
 void TMainForm::ViewItemClick(MemoryKind kind) {
-  QAction* item = Fields(kind).ViewItem;
+  QAction* item = Kinds[kind].ViewItem;
   // The last panel cannot be hidden.
   if (LastSlot == 0 && item->isChecked()) return;
   item->setChecked(!item->isChecked());
@@ -157,26 +158,27 @@ void TMainForm::FreePanels() {
 
 void TMainForm::FreeSlot(int slot) {
   // Frame, graph image, label, time strip, in this order; an emptied entry is never used again.
-  delete PanelShapes[slot];
-  PanelShapes[slot] = nullptr;
-  delete PanelImages[slot];
-  PanelImages[slot] = nullptr;
-  delete PanelLabels[slot];
-  PanelLabels[slot] = nullptr;
-  delete PanelTimeStrips[slot];
-  PanelTimeStrips[slot] = nullptr;
+  Panel& panel = Panels[slot];
+  delete panel.Frame;
+  panel.Frame = nullptr;
+  delete panel.Graph;
+  panel.Graph = nullptr;
+  delete panel.Caption;
+  panel.Caption = nullptr;
+  panel.TimeStrip.reset();
 }
 
 void TMainForm::DrawRecordStateIcons(int icon) {
   if (icon < 0 || icon >= ImageListRec.size()) return;
   for (int slot = LastSlot; slot >= 0; --slot) {
-    ImageControl* image = PanelImages[slot];
+    ImageControl* image = Panels[slot].Graph;
     if (!image) continue;
     Canvas& canvas = image->canvas();
     // The balls have soft, partly transparent edges and this spot is one row below where a new
     // panel puts its icon: clear the margin under it first so no rim of the old ball shows.
-    canvas.CopyRect({383, 2, 399, 19}, ImageTemplate, {383, 2, 399, 19});
-    canvas.Draw(383, 3, ImageListRec[icon]);
+    const CanvasRect margin{kRecordIconLeft, 2, 399, 19};
+    canvas.CopyRect(margin, ImageTemplate, margin);
+    canvas.Draw(kRecordIconLeft, 3, ImageListRec[icon]);
     image->Flush();
   }
 }

@@ -55,7 +55,7 @@ void TMainForm::AppendRecordLine() {
   }
   if (!RecordLossReported) {
     RecordLossReported = true;
-    const bool english = !English || English->isChecked();
+    const bool english = CurrentLanguage() == InterfaceLanguage::English;
     const QString text =
         english ? QStringLiteral(
                       "Lines of the recording cannot be written to %1 (%2); they are "

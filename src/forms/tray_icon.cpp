@@ -87,24 +87,29 @@ TrayFrameTimer::TrayFrameTimer(QObject* parent) : QObject(parent) {
   connect(&timer_, &QTimer::timeout, this, &TrayFrameTimer::timeout);
 }
 
-void TrayFrameTimer::Attach(TrayIcon* icon, int* nextFrame) {
+void TrayFrameTimer::Attach(TrayIcon* icon) {
   const bool was = active_;
   stop();
   icon_ = icon;
-  next_frame_ = nextFrame;
   if (was) start();
+}
+
+void TrayFrameTimer::ShowNextFrame() {
+  if (!icon_) return;
+  icon_->SetIconIndex(next_frame_);
+  next_frame_ = next_frame_ + 1 >= icon_->FrameCount() ? 0 : next_frame_ + 1;
 }
 
 void TrayFrameTimer::start() {
   // As QTimer::start: a running timer starts again.
   stop();
   active_ = true;
-  by_host_ = icon_ && next_frame_ && icon_->StartFrames(*next_frame_, timer_.interval());
+  by_host_ = icon_ && icon_->StartFrames(next_frame_, timer_.interval());
   if (!by_host_) timer_.start();
 }
 
 void TrayFrameTimer::stop() {
-  if (by_host_) *next_frame_ = icon_->StopFrames(*next_frame_);
+  if (by_host_) next_frame_ = icon_->StopFrames(next_frame_);
   by_host_ = false;
   active_ = false;
   timer_.stop();

@@ -66,9 +66,13 @@ class TrayFrameTimer : public QObject {
   Q_OBJECT
  public:
   explicit TrayFrameTimer(QObject* parent);
-  // The icon, and the window's next frame, which the host starts from and which goes on from
-  // the host's last frame after a pause.
-  void Attach(TrayIcon* icon, int* nextFrame);
+  // The icon whose frames it steps. The next frame goes on from the host's last frame after a
+  // pause.
+  void Attach(TrayIcon* icon);
+  // Shows the next frame and moves on to the one after (timeout()'s work where the window
+  // steps the frames).
+  void ShowNextFrame();
+  int NextFrame() const { return next_frame_; }
   void setInterval(int ms) { timer_.setInterval(ms); }
   int interval() const { return timer_.interval(); }
   void start();
@@ -82,7 +86,7 @@ class TrayFrameTimer : public QObject {
  private:
   QTimer timer_;
   TrayIcon* icon_ = nullptr;
-  int* next_frame_ = nullptr;
+  int next_frame_ = 0;
   bool active_ = false;
   bool by_host_ = false;
 };

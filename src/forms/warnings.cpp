@@ -25,42 +25,41 @@ QString NoticeTopic(MemoryKind kind) {
 }  // namespace
 
 void TMainForm::LimitTest(MemoryKind kind) {
-  const KindFields k = Fields(kind);
+  KindState& k = Kinds[kind];
+  const int limit = Config.Limit[kind];
   // The pen keeps its colour between ticks, so the segment drawn next takes what is set here.
   Canvas* pen = nullptr;
-  if (k.Slot >= 0 && k.Slot < static_cast<int>(PanelImages.size()) && PanelImages[k.Slot]) {
-    pen = &PanelImages[k.Slot]->canvas();
+  if (k.Slot >= 0 && k.Slot < static_cast<int>(Panels.size()) && Panels[k.Slot].Graph) {
+    pen = &Panels[k.Slot].Graph->canvas();
   }
   const int used = UsedAmount(k.Total, k.Free);
   // A limit of 0 means no warning; any other value, negative ones too, is compared as it is.
-  if (k.Limit != 0 && used >= k.Limit) {
-    if (pen) pen->SetPenColor(GraphColorWarning);
+  if (limit != 0 && used >= limit) {
+    if (pen) pen->SetPenColor(Config.ColorWarning);
     bool warned = false;
     // Activity is asked afresh each time: the sound may be what brings the user back.
-    if (!IsApplicationActive() && SoundEnabled && k.Armed && System.Sound) {
-      System.Sound->Play(SoundPath);
+    if (!IsApplicationActive() && Config.Sound && k.Armed && System.Sound) {
+      System.Sound->Play(Config.SoundPath);
       warned = true;
     }
-    if (!IsApplicationActive() && CropUpEnabled && k.Armed && TrayIcon_) {
+    if (!IsApplicationActive() && Config.BringBack && k.Armed && TrayIcon_) {
       TrayIcon_->Restore();
       warned = true;
     }
     // The window may not come to the front (a compositor that refuses, a muted sound): the
     // notification says the same where the desktop shows it.
-    if (warned) NotifyWarning(kind, used, k.Limit);
+    if (warned) NotifyWarning(kind, used, limit);
     // Cleared even when nothing fired: a crossing seen while active uses up the warning.
     k.Armed = false;
   } else {
-    if (pen) pen->SetPenColor(Playing ? GraphColorPlay : GraphColorNormal);
+    if (pen) pen->SetPenColor(Playing ? Config.ColorPlay : Config.ColorNormal);
     k.Armed = true;
   }
 }
 
 void TMainForm::NotifyWarning(MemoryKind kind, int used, int limit) {
   if (!System.Notify) return;
-  const bool english = !English || English->isChecked();
-  const WarningNoticeTexts texts = WarningNotice(
-      kind, used, limit, english ? InterfaceLanguage::English : InterfaceLanguage::Russian);
+  const WarningNoticeTexts texts = WarningNotice(kind, used, limit, CurrentLanguage());
   const Notification notification{texts.Summary, texts.Body, texts.Action, {}, {}};
   // Where the applications can be read, the notice names the largest and can open their window.
   if (MemoryUsers_) MemoryUsers_->NotifyNamingLargest(NoticeTopic(kind), notification);
