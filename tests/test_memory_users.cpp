@@ -262,6 +262,12 @@ void TestMemoryUsers::oomWatch() {
   for (size_t i = 0; i < steps.size(); ++i) {
     QCOMPARE(watch.Feed({steps[i].units, steps[i].system}), steps[i].expected);
   }
+  // A kill read in its unit before the system's counter shows it is not told twice.
+  OomWatch split;
+  split.Feed({{{ff, 0}}, 5});
+  QCOMPARE(split.Feed({{{ff, 1}}, 5}), std::vector<std::string>{ff});
+  QCOMPARE(split.Feed({{{ff, 1}}, 7}), std::vector<std::string>{""});
+  QCOMPARE(split.Feed({{{ff, 1}}, 7}), std::vector<std::string>{});
   // A storm is told in short.
   OomWatch storm;
   storm.Feed({{}, 0});

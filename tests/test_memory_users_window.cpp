@@ -166,8 +166,11 @@ void TestMemoryUsersWindow::killInAnAppScope() {
   s.Write("sys/fs/cgroup" + kSlice + "/app-gnome-org.example.Editor-77.scope/memory.events",
           "oom 1\noom_kill 1\n");
   s.Write("proc/vmstat", "oom_kill 6\n");  // one more than the scope: another process
-  QTRY_COMPARE(s.notifier.Count(QStringLiteral("memory-kill")), 1);
+  // The watch may read between the two writes: then the two kills come in two notices.
+  QTRY_COMPARE(monitor.Kills().size(), 2u);
+  QTest::qWait(100);
   QCOMPARE(monitor.Kills().size(), 2u);
+  QVERIFY(s.notifier.Count(QStringLiteral("memory-kill")) >= 1);
   QCOMPARE(monitor.Kills().back().Name, QStringLiteral("Editor"));
   QVERIFY(monitor.Kills().front().Name.isEmpty());
   QCOMPARE(s.notifier.shown.back().second.Summary, QStringLiteral("A program was stopped to free memory"));

@@ -102,9 +102,12 @@ std::vector<std::string> OomWatch::Feed(const OomCounts& counts) {
       byUnits += rise;
       for (uint64_t i = 0; i < rise && kills.size() < kMaxKills; ++i) kills.push_back(unit);
     }
+    unitsAhead_ = byUnits > UINT64_MAX - unitsAhead_ ? UINT64_MAX : unitsAhead_ + byUnits;
     if (counts.System && last_->System && *counts.System > *last_->System) {
       const uint64_t rise = *counts.System - *last_->System;
-      for (uint64_t i = byUnits; i < rise && kills.size() < kMaxKills; ++i) kills.emplace_back();
+      const uint64_t told = std::min(rise, unitsAhead_);
+      unitsAhead_ -= told;
+      for (uint64_t i = told; i < rise && kills.size() < kMaxKills; ++i) kills.emplace_back();
     }
   }
   last_ = counts;

@@ -85,4 +85,7 @@ class OomWatch {
 
  private:
   std::optional<OomCounts> last_;
+  // Kills the units showed that the system's counter has not shown yet: the two are read one
+  // after the other, so a kill can fall between the reads.
+  uint64_t unitsAhead_ = 0;
 };
