@@ -4,6 +4,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
+WINDOWS_BUILD ?= build-windows
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure
 FUZZ_SECONDS ?= 60
@@ -15,7 +16,8 @@ DESTDIR ?=
 # The Debian packages each target needs (scripts/install-deps); the prerequisites inherit it.
 LAYERS = run
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz soak package install uninstall clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz soak package install uninstall clean \
+        windows windows-configure windows-package windows-test
 
 all: build
 
@@ -80,4 +82,28 @@ uninstall:
 	done < $(BUILD)/install_manifest.txt
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WINDOWS_BUILD)
+
+# Windows: kestrova.exe cross-built with mingw-w64 against a static Qt that
+# scripts/build-qt-windows prepares once per user (the ready one from ../shared/toolchains when
+# there, else built from Debian's source). One executable needing only Windows' own DLLs.
+windows-configure: LAYERS = windows
+windows-configure: deps
+	@qt=$$(scripts/build-qt-windows | tail -n 1) && \
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake \
+	  -DQT_CHAINLOAD_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS) >/dev/null
+
+windows: windows-configure
+	@cmake --build $(WINDOWS_BUILD) --target kestrova
+	@echo "$(WINDOWS_BUILD)/kestrova.exe"
+
+# kestrova-VERSION-win64.zip and the installer kestrova-VERSION-setup.exe, in $(WINDOWS_BUILD).
+windows-package: windows-configure
+	@cmake --build $(WINDOWS_BUILD) --target kestrova_package
+
+# The Windows unit tests and the end-to-end test, under Wine (part of `make test` as well).
+windows-test: windows-configure
+	@cmake --build $(WINDOWS_BUILD)
+	@cmake --build $(WINDOWS_BUILD) --target kestrova_package
+	cd $(WINDOWS_BUILD) && ctest $(CTEST_FLAGS)

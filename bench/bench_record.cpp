@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/record_file.h"
+#include "system/record_append_qt.h"
 #include "system/memory_status.h"
 
 namespace {

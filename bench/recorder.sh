@@ -6,8 +6,7 @@
 # and the bytes each writes per sample. sadc and atop take whole seconds: at 50 ms they run at
 # their fastest, 1 s. Prints a Markdown table, then whether the targets are met: less CPU than
 # either at the same interval (1000 ms), and less than a tenth of the RSS of either (in both
-# runs). kestrova-record is static on musl; the Qt helper that names a new file is not used here
-# (--output), and lives for a moment at the start and at midnight only when it is.
+# runs). kestrova-record is static on musl, and runs no other program.
 set -uo pipefail
 build=$1
 seconds=${SECONDS_PER_RUN:-60}
@@ -88,5 +87,4 @@ echo
 echo "Targets: RSS under a tenth of sar's and of atop's: $rss_verdict (kestrova-record" \
   "${rss_of["kestrova-record 1000"]:-?} KB at 1000 ms, ${rss_of["kestrova-record 50"]:-?} KB at 50 ms;" \
   "sar ${rss_of["sar 1000"]:-?} KB, atop ${rss_of["atop 1000"]:-?} KB). Less CPU than either at" \
-  "1000 ms: $cpu_verdict. The name helper (Qt Core) that kestrova-record runs for a" \
-  "moment to name each new default file (at the start and at midnight) is not in these figures."
+  "1000 ms: $cpu_verdict."

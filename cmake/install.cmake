@@ -10,8 +10,6 @@ install(FILES resources/kestrova.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(TARGET kestrova-record)  # not in a fuzzing build
   install(TARGETS kestrova-record RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-# The helper that names its files; the recorder finds it here (never through PATH).
-install(TARGETS kestrova-record-name RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kestrova)
 install(FILES resources/kestrova-record.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 configure_file(resources/kestrova-record.service.in ${CMAKE_BINARY_DIR}/kestrova-record.service @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/kestrova-record.service DESTINATION lib/systemd/user)

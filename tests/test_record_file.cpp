@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The record file on its own: the line and name formats, the append, and the bounded reader.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <csignal>
 
 #include "core/record_file.h"
+#include "system/record_append.h"
+#include "system/record_append_qt.h"
 
 namespace {
 
@@ -360,6 +363,9 @@ void TestRecordFile::appendFailureSaysWhy_data() {
   QTest::newRow("no rights") << QStringLiteral("read-only") << EACCES;
   QTest::newRow("missing folder") << QStringLiteral("no/such/r.dat") << ENOENT;
   QTest::newRow("a folder") << QStringLiteral(".") << EISDIR;
+  // A pipe never holds the recording up: the line is lost at once instead.
+  QTest::newRow("pipe nobody reads") << QStringLiteral("pipe") << ENXIO;
+  QTest::newRow("full pipe") << QStringLiteral("full-pipe") << EAGAIN;
 }
 
 void TestRecordFile::appendFailureSaysWhy() {
@@ -382,12 +388,29 @@ void TestRecordFile::appendFailureSaysWhy() {
     limited.rlim_cur = static_cast<rlim_t>(line.size());
     setrlimit(RLIMIT_FSIZE, &limited);
   }
+  // The full pipe's reader: it takes nothing, and fills the pipe first.
+  int reader = -1;
+  if (where.contains(QLatin1String("pipe"))) {
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (where == QLatin1String("full-pipe")) {
+      reader = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+      QVERIFY(reader >= 0);
+      const QByteArray filler(4096, 'x');
+      while (::write(reader, filler.constData(), size_t(filler.size())) > 0) {
+      }
+      QCOMPARE(errno, EAGAIN);
+    }
+  }
+  QElapsedTimer timer;
+  timer.start();
   QString error;
   const bool appended = AppendRecordFileLine(path, line, &error);
-  const int failure = AppendRecordFileLine(QFile::encodeName(path).constData(),
-                                           std::string_view(line.constData(), line.size()));
+  const int failure =
+      AppendRecordLine(QFile::encodeName(path).constData(), line.constData(), size_t(line.size()));
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
+  if (reader >= 0) ::close(reader);
+  QVERIFY(timer.elapsed() < 2000);
   QVERIFY(!appended);
   QCOMPARE(failure, errorNumber);
   // The system's own words for the reason, never Qt's "Unknown error" of a short write.

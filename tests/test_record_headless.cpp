@@ -3,22 +3,30 @@
 // its local time, its schedule, its ends (duration, signals, SIGKILL) and its failures, run as
 // the real program (static, on musl); and the recording class in-process (the same source on
 // glibc) where a clock or the heap must be controlled.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QRegularExpression>
 #include <QtTest>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 
 #include "core/record_file.h"
+#include "record/record_name.h"
 #include "record/recorder.h"
 #include "support/heap_counter.h"
+#include "system/linux/meminfo_file_linux.h"
 
 namespace {
 
 const QString kBinary = QStringLiteral(KESTROVA_RECORD_BINARY);
-const QString kNameHelper = QStringLiteral(KESTROVA_RECORD_NAME_BINARY);
+// The test run again as a child prints the window's name for a file started today at midnight
+// in its environment's locale, as the window would make it.
+constexpr char kWindowNameFlag[] = "--window-name";
 // 8192 MB of RAM with 2048 available, 4096 MB of swap with 3072 free.
 const QByteArray kMeminfo =
     "MemTotal:        8388608 kB\nMemFree:         1048576 kB\nMemAvailable:    2097152 kB\n"
@@ -101,6 +109,21 @@ struct tm Local(int year, int month, int day, int hour, int minute, int second) 
   return t;
 }
 
+// Fills the pipe of fd: a write to it then waits for room.
+void FillPipe(int fd) {
+  const QByteArray filler(4096, 'x');
+  while (::write(fd, filler.constData(), size_t(filler.size())) > 0) {
+  }
+}
+
+// A pipe at path that a reader holds open (its descriptor, or -1), full when asked.
+int HeldPipe(const QString& path, bool full) {
+  if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0) return -1;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0 && full) FillPipe(fd);
+  return fd;
+}
+
 }  // namespace
 
 class TestRecordHeadless : public QObject {
@@ -110,7 +133,7 @@ class TestRecordHeadless : public QObject {
   void linksNoGuiLibrary();
   void localTimeIsTheWindows_data();
   void localTimeIsTheWindows();
-  void missingNameHelperIsReported();
+  void unmakeableRecordFolderIsReported();
   void helpAndVersion();
   void badArguments_data();
   void badArguments();
@@ -119,12 +142,17 @@ class TestRecordHeadless : public QObject {
   void recordsForTheDurationAndPlaysBack();
   void stopSignalsEndCleanly_data();
   void stopSignalsEndCleanly();
+  void stopEndsEveryWait_data();
+  void stopEndsEveryWait();
+  void pipeThatTakesNothingLosesLinesNotTheSchedule();
   void killLeavesOnlyWholeLines_data();
   void killLeavesOnlyWholeLines();
   void fileSizeLimitLosesLinesNotTheProcess();
   void defaultFileIsNamedAsTheWindowNamesIt_data();
   void defaultFileIsNamedAsTheWindowNamesIt();
+  void fileNameIsTheWindowsInEveryLocale();
   void newFileWhenTheDateChanges();
+  void newDayWhoseFileCannotBeMadeGoesOnInTheDayBefore();
   void scheduleKeepsToItsGrid_data();
   void scheduleKeepsToItsGrid();
   void sampleAllocatesNothing();
@@ -152,17 +180,17 @@ QString Output(const QString& program, const QStringList& arguments) {
 }
 
 void TestRecordHeadless::linksNoGuiLibrary() {
-  // The recorder links no library at all: no loader, no dynamic section entries for one.
   const QString dynamic = Output(QStringLiteral("readelf"), {QStringLiteral("-d"), kBinary});
-  QVERIFY2(!dynamic.contains(QLatin1String("NEEDED")), qPrintable(dynamic));
-  const QString segments = Output(QStringLiteral("readelf"), {QStringLiteral("-lW"), kBinary});
-  QVERIFY2(!segments.contains(QLatin1String("INTERP")), qPrintable(segments));
-  // Its name helper has Qt Core, and no GUI library either.
-  const QString libraries = Output(QStringLiteral("ldd"), {kNameHelper});
-  QVERIFY2(libraries.contains(QLatin1String("libQt6Core")), qPrintable(libraries));
-  for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libX11", "libxcb",
-                          "libGL", "libEGL", "libwayland", "libcanberra", "libfontconfig"}) {
-    QVERIFY2(!libraries.contains(QLatin1String(gui)), qPrintable(libraries));
+  if (KESTROVA_RECORD_STATIC) {
+    // Linked statically against musl: no library at all, no loader, no dynamic section entries.
+    QVERIFY2(!dynamic.contains(QLatin1String("NEEDED")), qPrintable(dynamic));
+    const QString segments = Output(QStringLiteral("readelf"), {QStringLiteral("-lW"), kBinary});
+    QVERIFY2(!segments.contains(QLatin1String("INTERP")), qPrintable(segments));
+  } else {
+    // Built without musl: the system's C library, and nothing else.
+    const QStringList needed = dynamic.split(QLatin1Char('\n')).filter(QLatin1String("NEEDED"));
+    QVERIFY2(needed.size() == 1 && needed.first().contains(QLatin1String("libc.so")),
+             qPrintable(dynamic));
   }
 }
 
@@ -214,20 +242,26 @@ void TestRecordHeadless::localTimeIsTheWindows() {
              qPrintable(line + QLatin1String(" not in ") + expected.join(QLatin1Char(' '))));
 }
 
-void TestRecordHeadless::missingNameHelperIsReported() {
-  // A recorder copied away from its name helper, with none installed, cannot name its files:
-  // it says so and ends at once, having written nothing.
-  if (QFileInfo::exists(QStringLiteral(KESTROVA_LIBEXECDIR "/kestrova/kestrova-record-name")))
-    QSKIP("an installed name helper would be found");
+void TestRecordHeadless::unmakeableRecordFolderIsReported() {
+  // An unpacked recorder whose Record folder cannot be made (a file has its name) says why and
+  // ends at once, having written nothing.
   QTemporaryDir alone;
   const QString binary = alone.filePath(QStringLiteral("kestrova-record"));
   QVERIFY(QFile::copy(kBinary, binary));
+  QFile blocker(alone.filePath(QStringLiteral("Record")));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QElapsedTimer timer;
+  timer.start();
   const Run run = RunRecorder({QStringLiteral("--meminfo"), meminfo_}, 20000,
                               QProcessEnvironment::systemEnvironment(), binary);
   QCOMPARE(run.exitCode, 1);
-  QVERIFY2(run.err.contains(QLatin1String("cannot name the record file")), qPrintable(run.err));
-  QVERIFY2(run.err.contains(qt_error_string(ENOENT)), qPrintable(run.err));
-  QVERIFY(!QFileInfo::exists(alone.filePath(QStringLiteral("Record"))));
+  QVERIFY(timer.elapsed() < 5000);
+  QVERIFY2(run.err.contains(QLatin1String("cannot write to ") + alone.path() +
+                            QLatin1String("/Record/")),
+           qPrintable(run.err));
+  QVERIFY2(run.err.contains(qt_error_string(ENOTDIR)), qPrintable(run.err));
+  QCOMPARE(blocker.size(), 0);
 }
 
 void TestRecordHeadless::helpAndVersion() {
@@ -294,6 +328,11 @@ void TestRecordHeadless::unwritableOutputAtStart_data() {
   QTest::newRow("no memory figures")
       << QStringLiteral("never.dat") << QStringLiteral("/dev/null")
       << QStringLiteral("cannot read the memory figures from /dev/null");
+  // A pipe as the source would wait for a writer, and cannot be read from its start anyway.
+  const QString pipe = dir_.filePath(QStringLiteral("meminfo-pipe"));
+  QTest::newRow("memory figures from a pipe nobody writes")
+      << QStringLiteral("never.dat") << pipe
+      << QStringLiteral("cannot read the memory figures from ") + pipe;
 }
 
 void TestRecordHeadless::unwritableOutputAtStart() {
@@ -301,6 +340,8 @@ void TestRecordHeadless::unwritableOutputAtStart() {
   QFETCH(QString, meminfo);
   QFETCH(QString, message);
   const QString path = output.startsWith(QLatin1Char('/')) ? output : dir_.filePath(output);
+  if (meminfo.endsWith(QLatin1String("-pipe")) && !QFileInfo::exists(meminfo))
+    QCOMPARE(mkfifo(QFile::encodeName(meminfo).constData(), 0600), 0);
   QElapsedTimer timer;
   timer.start();
   const Run run = RunRecorder({QStringLiteral("-o"), path, QStringLiteral("--meminfo"),
@@ -377,6 +418,132 @@ void TestRecordHeadless::stopSignalsEndCleanly() {
   QCOMPARE(WholeLines(ReadAll(path), &problem).size(), 1);
 }
 
+void TestRecordHeadless::stopEndsEveryWait_data() {
+  QTest::addColumn<QString>("obstacle");
+  QTest::addColumn<QString>("message");  // what the recorder says about it
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<int>("lines");  // in the output file at the end; -1: at least two
+  QTest::newRow("output pipe nobody reads")
+      << QStringLiteral("output pipe")
+      << QStringLiteral("stopped before any line was written: no program read") << 1 << 0;
+  QTest::newRow("standard output that takes nothing")
+      << QStringLiteral("stdout")
+      << QStringLiteral("stopped while writing a message to the standard output") << 0 << 1;
+  // A FUSE file system whose server is stopped: the write waits in the kernel, where no signal
+  // handler runs; the line under way is lost.
+  QTest::newRow("file system that does not answer")
+      << QStringLiteral("file system") << QStringLiteral("stopped while writing to ") << 1 << -1;
+}
+
+void TestRecordHeadless::stopEndsEveryWait() {
+  QFETCH(QString, obstacle);
+  QFETCH(QString, message);
+  QFETCH(int, exitCode);
+  QFETCH(int, lines);
+  QTemporaryDir work;
+  QString output = work.filePath(QStringLiteral("r.dat"));
+  QProcess process;
+  int holder = -1;
+  QProcess server;  // the file system's
+  const QString mount = work.filePath(QStringLiteral("mount"));
+  const auto unmount = qScopeGuard([&] {
+    if (server.state() == QProcess::NotRunning) return;
+    ::kill(static_cast<pid_t>(server.processId()), SIGCONT);
+    QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), mount});
+    server.waitForFinished(10000);
+  });
+  if (obstacle == QLatin1String("output pipe")) {
+    output = work.filePath(QStringLiteral("pipe"));
+    QCOMPARE(mkfifo(QFile::encodeName(output).constData(), 0600), 0);
+  } else if (obstacle == QLatin1String("stdout")) {
+    const QString pipe = work.filePath(QStringLiteral("stdout"));
+    holder = HeldPipe(pipe, true);
+    QVERIFY(holder >= 0);
+    process.setStandardOutputFile(pipe);
+  } else {
+    if (QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
+      QSKIP("needs bindfs (scripts/install-deps test)");
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("source")));
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("mount")));
+    server.start(QStringLiteral("bindfs"), {QStringLiteral("-f"), work.filePath(QStringLiteral("source")), mount});
+    QVERIFY(server.waitForStarted());
+    if (!WaitFor([&] { return QString::fromLatin1(ReadAll(QStringLiteral("/proc/self/mounts"))).contains(mount); }, 10000))
+      QSKIP("cannot mount a FUSE file system here");
+    output = mount + QStringLiteral("/r.dat");
+  }
+  const bool stalls = obstacle == QLatin1String("file system");
+  process.start(kBinary, {QStringLiteral("-i"), QString::fromLatin1(stalls ? "200" : "60000"),
+                          QStringLiteral("-o"), output, QStringLiteral("--meminfo"), meminfo_});
+  QVERIFY(process.waitForStarted());
+  if (stalls) {
+    QVERIFY(WaitFor([&] { return QFileInfo(output).size() >= 2 * 41; }, 10000));
+    ::kill(static_cast<pid_t>(server.processId()), SIGSTOP);
+  }
+  // Held: waiting for a reader, in the message about the first line, or in a write.
+  QTest::qWait(1500);
+  QCOMPARE(process.state(), QProcess::Running);
+  QElapsedTimer timer;
+  timer.start();
+  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  const bool finished = process.waitForFinished(5000);
+  const qint64 took = timer.elapsed();
+  if (holder >= 0) ::close(holder);
+  if (stalls) ::kill(static_cast<pid_t>(server.processId()), SIGCONT);
+  QVERIFY(finished);
+  QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+  QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(process.exitCode(), exitCode);
+  const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+  QVERIFY2(err.contains(message), qPrintable(err));
+  if (obstacle != QLatin1String("output pipe")) {
+    QString problem;
+    const qsizetype whole = WholeLines(ReadAll(output), &problem).size();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    if (lines >= 0)
+      QCOMPARE(whole, lines);
+    else
+      QVERIFY2(whole >= 2, qPrintable(QString::number(whole)));
+  }
+  if (stalls) {
+    QVERIFY2(err.contains(output + QLatin1String(", which has not answered for")), qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String("1 of ")), qPrintable(err));
+  }
+}
+
+void TestRecordHeadless::pipeThatTakesNothingLosesLinesNotTheSchedule() {
+  // A pipe whose reader stops taking lines after the first: each line is lost at once,
+  // reported once with its reason, and the recording stays stoppable.
+  QTemporaryDir work;
+  const QString pipe = work.filePath(QStringLiteral("pipe"));
+  const int holder = HeldPipe(pipe, false);
+  QVERIFY(holder >= 0);
+  QProcess process;
+  StartRecording(process, 100, pipe);
+  QVERIFY(process.waitForStarted());
+  char first[64];
+  QVERIFY(WaitFor([&] { return ::read(holder, first, sizeof first) > 0; }, 10000));
+  FillPipe(holder);
+  QTest::qWait(1500);
+  QCOMPARE(process.state(), QProcess::Running);
+  QElapsedTimer timer;
+  timer.start();
+  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  const bool finished = process.waitForFinished(5000);
+  const qint64 took = timer.elapsed();
+  ::close(holder);
+  QVERIFY(finished);
+  QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+  QCOMPARE(process.exitCode(), 1);
+  const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+  QCOMPARE(err.count(QLatin1String("does not keep up")), 1);
+  const QRegularExpressionMatch lost =
+      QRegularExpression(QStringLiteral("(\\d+) of (\\d+) lines were lost")).match(err);
+  QVERIFY2(lost.hasMatch(), qPrintable(err));
+  // The first line or two got through before the reader stopped taking them.
+  QVERIFY2(lost.captured(2).toInt() - lost.captured(1).toInt() >= 1, qPrintable(err));
+  QVERIFY2(lost.captured(1).toInt() >= 10, qPrintable(err));
+}
+
 void TestRecordHeadless::killLeavesOnlyWholeLines_data() {
   QTest::addColumn<int>("linesBeforeKill");
   QTest::newRow("first lines") << 3;
@@ -431,29 +598,38 @@ void TestRecordHeadless::fileSizeLimitLosesLinesNotTheProcess() {
 }
 
 void TestRecordHeadless::defaultFileIsNamedAsTheWindowNamesIt_data() {
-  QTest::addColumn<QString>("locale");
-  QTest::addColumn<QString>("date");  // the date part of the name, as a pattern
-  QTest::newRow("C") << QStringLiteral("C") << QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}");
-  QTest::newRow("POSIX") << QStringLiteral("POSIX") << QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}");
-  QTest::newRow("C.UTF-8") << QStringLiteral("C.UTF-8")
-                           << QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}");
-  QTest::newRow("German") << QStringLiteral("de_DE.UTF-8")
-                          << QStringLiteral("\\d\\d\\.\\d\\d\\.\\d\\d");
-  QTest::newRow("US English") << QStringLiteral("en_US.UTF-8")
-                              << QStringLiteral("\\d{1,2}\\.\\d{1,2}\\.\\d\\d");
+  // The locale variables as a user may have them; each row's name must be the window's.
+  QTest::addColumn<QStringList>("environment");
+  QTest::newRow("C") << QStringList{"LC_ALL=C"};
+  QTest::newRow("POSIX") << QStringList{"LANG=POSIX"};
+  QTest::newRow("C.UTF-8") << QStringList{"LANG=C.UTF-8"};
+  QTest::newRow("none set") << QStringList{};
+  QTest::newRow("German") << QStringList{"LANG=de_DE.UTF-8"};
+  QTest::newRow("US English") << QStringList{"LC_ALL=en_US.UTF-8"};
+  QTest::newRow("Arabic digits") << QStringList{"LANG=ar_EG.UTF-8"};
+  QTest::newRow("Serbian with a modifier") << QStringList{"LANG=sr_RS@latin"};
+  QTest::newRow("unknown locale") << QStringList{"LANG=xx_YY.UTF-8"};
+  QTest::newRow("time locale German, language C")
+      << QStringList{"LANG=C", "LC_TIME=de_DE.UTF-8"};
+  QTest::newRow("time locale C, language German")
+      << QStringList{"LANG=de_DE.UTF-8", "LC_TIME=C"};
+  QTest::newRow("messages C") << QStringList{"LANG=de_DE.UTF-8", "LC_MESSAGES=C"};
+  QTest::newRow("LC_ALL over LC_TIME") << QStringList{"LC_ALL=fr_FR.UTF-8", "LC_TIME=C"};
+  QTest::newRow("LANGUAGE over LANG") << QStringList{"LANG=C.UTF-8", "LANGUAGE=fr"};
+  QTest::newRow("LANGUAGE after C") << QStringList{"LANG=C", "LANGUAGE=fr"};
 }
 
 void TestRecordHeadless::defaultFileIsNamedAsTheWindowNamesIt() {
-  QFETCH(QString, locale);
-  QFETCH(QString, date);
+  QFETCH(QStringList, environment);
   // An unpacked recorder records beside itself, into the Record folder the window beside it uses.
   QTemporaryDir unpacked;
   const QString binary = unpacked.filePath(QStringLiteral("kestrova-record"));
   QVERIFY(QFile::copy(kBinary, binary));
-  QVERIFY(QFile::copy(kNameHelper, unpacked.filePath(QStringLiteral("kestrova-record-name"))));
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("LC_ALL"), locale);
-  env.insert(QStringLiteral("LANG"), locale);
+  for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_TIME", "LC_MESSAGES"})
+    env.remove(QString::fromLatin1(name));
+  for (const QString& variable : environment)
+    env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
   const Run run = RunRecorder(
       {QStringLiteral("-d"), QStringLiteral("1"), QStringLiteral("--meminfo"), meminfo_}, 20000,
       env, binary);
@@ -461,30 +637,80 @@ void TestRecordHeadless::defaultFileIsNamedAsTheWindowNamesIt() {
   const QStringList files =
       QDir(unpacked.filePath(QStringLiteral("Record"))).entryList(QDir::Files);
   QCOMPARE(files.size(), 1);
-  const QRegularExpression name(QStringLiteral("^%1-\\d\\d_\\d\\d_\\d\\d\\.dat$").arg(date));
-  QVERIFY2(name.match(files.first()).hasMatch(), qPrintable(files.first()));
-  // The name is the window's own: the same function, in the same locale (today's date, or
-  // yesterday's when the test ran across midnight).
-  const QDate today = QDate::currentDate();
-  const QString expectedDate =
-      RecordFileName(today, QTime(0, 0), QLocale(locale)).section(QLatin1Char('-'), 0, 0);
-  QVERIFY2(
-      files.first().startsWith(expectedDate + QLatin1Char('-')) ||
-          files.first().startsWith(RecordFileName(today.addDays(-1), QTime(0, 0), QLocale(locale))
-                                       .section(QLatin1Char('-'), 0, 0)),
-      qPrintable(files.first() + QLatin1String(" vs ") + expectedDate));
+  QVERIFY2(QRegularExpression(QStringLiteral("-\\d\\d_\\d\\d_\\d\\d\\.dat$"))
+               .match(files.first())
+               .hasMatch(),
+           qPrintable(files.first()));
+  // The window's name in the same environment (today's date, or yesterday's when the test ran
+  // across midnight).
+  QStringList expected;
+  for (const QDate date : {QDate::currentDate(), QDate::currentDate().addDays(-1)}) {
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.start(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(kWindowNameFlag), date.toString(Qt::ISODate)});
+    QVERIFY(window.waitForFinished(20000));
+    expected << QString::fromUtf8(window.readAllStandardOutput()).section(QLatin1Char('-'), 0, -2);
+  }
+  const QString date = files.first().section(QLatin1Char('-'), 0, -2);
+  QVERIFY2(expected.contains(date), qPrintable(date + QLatin1String(" vs ") + expected.join(' ')));
+}
+
+void TestRecordHeadless::fileNameIsTheWindowsInEveryLocale() {
+  // Every locale Qt knows, by each name a locale variable may give it, on dates that show every
+  // field's width: the recorder's name is the window's.
+  const QList<QLocale> all =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  QVERIFY(all.size() > 500);
+  QStringList names{QString(), QStringLiteral("C"), QStringLiteral("POSIX"),
+                    QStringLiteral("C.UTF-8"), QStringLiteral("xx_YY"), QStringLiteral("de DE"),
+                    QStringLiteral("de_US"), QStringLiteral("DE_de"), QStringLiteral("de__DE"),
+                    QStringLiteral("de-419"), QStringLiteral("iw_IL"), QStringLiteral("no_NO"),
+                    QStringLiteral("sh"), QStringLiteral("sr_RS@latin"), QStringLiteral("zh_SG"),
+                    QStringLiteral("zh_US"), QStringLiteral("en_Zzzz_GB"), QStringLiteral("deu_CH")};
+  for (const QLocale& locale : all) {
+    const QString script = QLocale::scriptToCode(locale.script());
+    const QString land = QLocale::territoryToCode(locale.territory());
+    const QString lang = QLocale::languageToCode(locale.language());
+    names << locale.name() << locale.bcp47Name() << locale.name() + QStringLiteral(".UTF-8")
+          << lang + QLatin1Char('_') + script + QLatin1Char('_') + land
+          << QLocale::languageToCode(locale.language(), QLocale::ISO639Part3) + QLatin1Char('_') +
+                 land;
+  }
+  const QList<QDate> dates{QDate(2004, 11, 8), QDate(2026, 1, 1), QDate(1999, 12, 31),
+                           QDate(2000, 2, 29), QDate(2031, 7, 5), QDate(2009, 10, 19)};
+  int compared = 0;
+  for (const QString& name : std::as_const(names)) {
+    const QByteArray latin = name.toLatin1();
+    RecordLocale locale;
+    locale.TimeFormat = RecordDateFormatFor(latin.constData());
+    locale.IsC = locale.TimeFormat == 0;
+    for (const QDate& date : dates) {
+      const struct tm local = Local(date.year(), date.month(), date.day(), 7, 5, 9);
+      char made[256];
+      QVERIFY(FormatRecordFileName(locale, local, made, sizeof made));
+      const QString window = RecordFileName(date, QTime(7, 5, 9), QLocale(name));
+      if (QString::fromUtf8(made) != window)
+        QFAIL(qPrintable(name + QLatin1String(": ") + QString::fromUtf8(made) +
+                         QLatin1String(" vs ") + window));
+      ++compared;
+    }
+  }
+  QVERIFY(compared > 15000);
+  // A name that does not fit is refused, not cut.
+  char small[12];
+  QVERIFY(!FormatRecordFileName(RecordLocale{}, Local(2026, 12, 13, 1, 2, 3), small, sizeof small));
 }
 
 void TestRecordHeadless::newFileWhenTheDateChanges() {
   QTemporaryDir folder;
   const QByteArray meminfo = QFile::encodeName(meminfo_);
   MeminfoFile memory(meminfo.constData());
-  const QByteArray exeFolder = QFile::encodeName(folder.path());
-  const QByteArray helper = QFile::encodeName(kNameHelper);
-  RecorderOptions options;
-  options.ExeFolder = exeFolder.constData();
-  options.NameHelper = helper.constData();
   const QString recordFolder = folder.path() + QStringLiteral("/Record/");
+  const QByteArray recordFolderPath = QFile::encodeName(recordFolder);
+  RecorderOptions options;
+  options.RecordFolder = recordFolderPath.constData();
+  options.Locale = RecordLocaleFromEnvironment();
   QStringList started;
   HeadlessRecorder recorder(
       options, memory,
@@ -510,37 +736,14 @@ void TestRecordHeadless::newFileWhenTheDateChanges() {
   QCOMPARE(ReadAll(second), QByteArray("00:00:01 8192 2048 4096 3072 12288 5120\r\n"));
   QCOMPARE(ReadAll(third), QByteArray("00:00:01 8192 2048 4096 3072 12288 5120\r\n"));
 
-  // No helper, no name: the line is lost, with the reason.
-  const QByteArray missing = QFile::encodeName(folder.filePath(QStringLiteral("no-helper")));
-  options.NameHelper = missing.constData();
+  // A name that does not fit: the line is lost, with the reason.
+  const QByteArray deep = QFile::encodeName(folder.path()) + '/' + QByteArray(4080, 'd') + '/';
+  options.RecordFolder = deep.constData();
   HeadlessRecorder unnamed(options, memory, nullptr, nullptr);
   QCOMPARE(unnamed.Sample(Local(2026, 12, 14, 0, 0, 2)), HeadlessRecorder::kCannotName);
   QCOMPARE(unnamed.Lost(), 1);
-  QVERIFY2(QString::fromLocal8Bit(unnamed.NamingProblem()).contains(qt_error_string(ENOENT)),
-           unnamed.NamingProblem());
-
-  // A new day whose file cannot be named (the helper gone in the night) goes on in the day
-  // before's file, says why, and starts the new file as soon as it can be named.
-  const QString helperCopy = folder.filePath(QStringLiteral("kestrova-record-name"));
-  QVERIFY(QFile::copy(kNameHelper, helperCopy));
-  const QByteArray helperCopyPath = QFile::encodeName(helperCopy);
-  options.NameHelper = helperCopyPath.constData();
-  HeadlessRecorder night(options, memory, nullptr, nullptr);
-  QCOMPARE(night.Sample(Local(2028, 1, 1, 23, 59, 59)), 0);
-  const QString lastDay = QFile::decodeName(night.Path());
-  QVERIFY(QFile::remove(helperCopy));
-  QCOMPARE(night.Sample(Local(2028, 1, 2, 0, 0, 0)), 0);
-  QCOMPARE(QFile::decodeName(night.Path()), lastDay);
-  QVERIFY2(QString::fromLocal8Bit(night.NamingProblem()).contains(qt_error_string(ENOENT)),
-           night.NamingProblem());
-  QVERIFY(QFile::copy(kNameHelper, helperCopy));
-  QCOMPARE(night.Sample(Local(2028, 1, 2, 0, 0, 1)), 0);
-  QCOMPARE(QFile::decodeName(night.Path()),
-           recordFolder + RecordFileName(QDate(2028, 1, 2), QTime(0, 0, 1)));
-  QCOMPARE(night.NamingProblem()[0], '\0');
-  QCOMPARE(ReadAll(lastDay), QByteArray("23:59:59 8192 2048 4096 3072 12288 5120\r\n"
-                                        "00:00:00 8192 2048 4096 3072 12288 5120\r\n"));
-  QCOMPARE(night.Lost(), 0);
+  QVERIFY2(QString::fromLocal8Bit(unnamed.NewFileProblem()).contains(QLatin1String("not fit")),
+           unnamed.NewFileProblem());
 
   // A file named on the command line holds every day.
   const QByteArray fixedPath = QFile::encodeName(folder.filePath(QStringLiteral("fixed.dat")));
@@ -551,6 +754,77 @@ void TestRecordHeadless::newFileWhenTheDateChanges() {
   QCOMPARE(ReadAll(QFile::decodeName(fixedPath)),
            QByteArray("23:59:59 8192 2048 4096 3072 12288 5120\r\n"
                       "00:00:00 8192 2048 4096 3072 12288 5120\r\n"));
+}
+
+void TestRecordHeadless::newDayWhoseFileCannotBeMadeGoesOnInTheDayBefore() {
+  // The real recorder across a midnight of its own (a time zone that puts it a moment before
+  // midnight), with the new day's file unmakeable: a folder has its name. The lines go on in the
+  // day before's file, the problem is reported once, and the lines it took are counted.
+  QTemporaryDir unpacked;
+  const QString binary = unpacked.filePath(QStringLiteral("kestrova-record"));
+  QVERIFY(QFile::copy(kBinary, binary));
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  // East of UTC by as much as puts the local time at 23:59:58.5 now.
+  const qint64 nowMs = now.time().msecsSinceStartOfDay();
+  const qint64 eastMs = ((86400000 - 1500 - nowMs) % 86400000 + 86400000) % 86400000;
+  const qint64 east = eastMs / 1000;
+  const QString zone = QStringLiteral("XYZ-%1:%2:%3")
+                           .arg(east / 3600, 2, 10, QLatin1Char('0'))
+                           .arg(east / 60 % 60, 2, 10, QLatin1Char('0'))
+                           .arg(east % 60, 2, 10, QLatin1Char('0'));
+  const QDate newDay = now.addSecs(east + 10).date();
+  QDir record(unpacked.filePath(QStringLiteral("Record")));
+  QVERIFY(record.mkpath(QStringLiteral(".")));
+  for (int second = 0; second <= 4; ++second) {
+    const QString name = RecordFileName(newDay, QTime(0, 0, second), QLocale::c());
+    QVERIFY(record.mkdir(name));
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TZ"), zone);
+  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  const Run run = RunRecorder({QStringLiteral("-i"), QStringLiteral("250"), QStringLiteral("-d"),
+                               QStringLiteral("4"), QStringLiteral("--meminfo"), meminfo_},
+                              20000, env, binary);
+  QCOMPARE(run.exitCode, 0);
+  const QStringList files = record.entryList(QDir::Files);
+  QCOMPARE(files.size(), 1);
+  QVERIFY2(files.first().startsWith(newDay.addDays(-1).toString(QStringLiteral("dd.MM.yyyy-"))),
+           qPrintable(files.first()));
+  QString problem;
+  const QStringList lines = WholeLines(ReadAll(record.filePath(files.first())), &problem);
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
+  const int afterMidnight = int(lines.filter(QRegularExpression(QStringLiteral("^00:"))).size());
+  QVERIFY2(afterMidnight >= 4, qPrintable(lines.join(QLatin1Char(' '))));
+  QCOMPARE(run.err.count(QLatin1String("cannot start the file for the new day")), 1);
+  QVERIFY2(run.err.contains(QStringLiteral("%1 lines of the last day went into").arg(afterMidnight)),
+           qPrintable(run.err));
+
+  // In-process: the new file starts as soon as it can be made, and says how many lines the day
+  // before's file took.
+  const QByteArray meminfo = QFile::encodeName(meminfo_);
+  MeminfoFile memory(meminfo.constData());
+  const QByteArray folder = QFile::encodeName(record.path() + QLatin1Char('/'));
+  RecorderOptions options;
+  options.RecordFolder = folder.constData();
+  HeadlessRecorder night(options, memory, nullptr, nullptr);
+  QCOMPARE(night.Sample(Local(2028, 1, 1, 23, 59, 59)), 0);
+  const QString lastDay = QFile::decodeName(night.Path());
+  const QString blocked = record.filePath(RecordFileName(QDate(2028, 1, 2), QTime(0, 0, 0), QLocale::c()));
+  QVERIFY(QDir().mkdir(blocked));
+  QCOMPARE(night.Sample(Local(2028, 1, 2, 0, 0, 0)), 0);
+  QCOMPARE(QFile::decodeName(night.Path()), lastDay);
+  QVERIFY2(QString::fromLocal8Bit(night.NewFileProblem()).contains(qt_error_string(EISDIR)),
+           night.NewFileProblem());
+  QCOMPARE(night.CarriedOver(), 1);
+  QCOMPARE(night.Sample(Local(2028, 1, 2, 0, 0, 1)), 0);
+  QCOMPARE(QFile::decodeName(night.Path()),
+           record.filePath(RecordFileName(QDate(2028, 1, 2), QTime(0, 0, 1), QLocale::c())));
+  QCOMPARE(night.NewFileProblem()[0], '\0');
+  QCOMPARE(night.CarriedBeforeStart(), 1);
+  QCOMPARE(night.CarriedOver(), 0);
+  QCOMPARE(ReadAll(lastDay), QByteArray("23:59:59 8192 2048 4096 3072 12288 5120\r\n"
+                                        "00:00:00 8192 2048 4096 3072 12288 5120\r\n"));
+  QCOMPARE(night.Lost(), 0);
 }
 
 void TestRecordHeadless::scheduleKeepsToItsGrid_data() {
@@ -582,17 +856,20 @@ void TestRecordHeadless::sampleAllocatesNothing() {
   QTemporaryDir folder;
   const QByteArray meminfo = QFile::encodeName(meminfo_);
   MeminfoFile memory(meminfo.constData());
-  const QByteArray exeFolder = QFile::encodeName(folder.path());
-  const QByteArray helper = QFile::encodeName(kNameHelper);
+  const QByteArray recordFolder = QFile::encodeName(folder.path() + QStringLiteral("/Record/"));
   RecorderOptions options;
-  options.ExeFolder = exeFolder.constData();
-  options.NameHelper = helper.constData();
+  options.RecordFolder = recordFolder.constData();
   HeadlessRecorder recorder(options, memory, nullptr, nullptr);
   struct tm now = Local(2026, 12, 13, 10, 0, 0);
   const long atStart = g_allocations.load();
-  QCOMPARE(recorder.Sample(now), 0);  // names the file: allowed to allocate
+  {
+    const QByteArray probe(1024, 'x');
+    QVERIFY2(g_allocations.load() > atStart && probe.size() == 1024,
+             "the allocation counter does not count");
+  }
   const long before = g_allocations.load();
-  QVERIFY2(before > atStart, "the allocation counter does not count");
+  // Naming and starting the file included.
+  QCOMPARE(recorder.Sample(now), 0);
   for (int i = 0; i < 2000; ++i) {
     now.tm_sec = i % 60;
     if (recorder.Sample(now) != 0) QFAIL("a sample was not written");
@@ -602,5 +879,20 @@ void TestRecordHeadless::sampleAllocatesNothing() {
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestRecordHeadless)
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kWindowNameFlag) == 0) {
+    // The window's name through Qt's own system locale, read from this environment.
+    QCoreApplication app(argc, argv);
+    const QDate date = QDate::fromString(QString::fromLatin1(argv[2]), Qt::ISODate);
+    const QByteArray name = RecordFileName(date, QTime(0, 0)).toUtf8();
+    return std::fwrite(name.constData(), 1, size_t(name.size()), stdout) == size_t(name.size())
+               ? 0
+               : 1;
+  }
+  QCoreApplication app(argc, argv);
+  TestRecordHeadless test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_record_headless.moc"

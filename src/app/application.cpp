@@ -4,11 +4,13 @@
 #include <exception>
 
 #include "forms/error_box.h"
+#include "system/display_platform.h"
 
 KestrovaApplication::KestrovaApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("kestrova"));
   setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
   setQuitOnLastWindowClosed(true);
+  ChooseWindowPixelFormat();
 }
 
 bool KestrovaApplication::notify(QObject* receiver, QEvent* event) {

@@ -40,13 +40,6 @@ QString RecordFileName(const QDate& date, const QTime& time, const QLocale& loca
          QStringLiteral(".dat");
 }
 
-bool AppendRecordFileLine(const QString& path, const QByteArray& line, QString* error) {
-  const int failure =
-      AppendRecordLine(QFile::encodeName(path).constData(), line.constData(), size_t(line.size()));
-  if (failure != 0 && error) *error = qt_error_string(failure);
-  return failure == 0;
-}
-
 RecordReader::RecordReader() = default;
 
 RecordReader::~RecordReader() = default;

@@ -40,17 +40,6 @@ inline size_t FormatRecordLine(char* out, std::string_view timeText, const Memor
 QString RecordFileName(const QDate& date, const QTime& time,
                        const QLocale& locale = QLocale::system());
 
-// Appends one whole line to the file (created when missing) and closes it again, as
-// AppendRecordLine does. Returns false when the line is not on disk; *error then says why, in
-// the system's words ("No space left on device", "File too large").
-bool AppendRecordFileLine(const QString& path, const QByteArray& line, QString* error = nullptr);
-
-// The same append for a path already in the file system's encoding; allocates nothing. Returns
-// 0 when the whole line is on disk, else the errno of the call that failed.
-inline int AppendRecordFileLine(const char* nativePath, std::string_view line) {
-  return AppendRecordLine(nativePath, line.data(), line.size());
-}
-
 // Reads a record file as a stream of fields separated by white space, with end-of-file and
 // failure flags like a text input stream. A sample is the next seven fields: a word of at most
 // 11 characters (longer ones are cut) and six decimal 32-bit integers.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// One record line, "HH:mm:ss PT PF ST SF VT VF" + CR LF, and the append that puts one whole
-// line on disk. C library headers only: the window and the lean recorder share it.
+// One record line, "HH:mm:ss PT PF ST SF VT VF" + CR LF (system/record_append.h puts it on disk).
+// C library headers only: the window and the lean recorder share it.
 #pragma once
 
 #include <stddef.h>
@@ -18,9 +18,3 @@ inline constexpr size_t kRecordTimeTextLimit = 16;
 inline constexpr size_t kRecordLineCapacity = kRecordTimeTextLimit + 6 * 12 + 2;
 size_t FormatRecordLine(char* out, const char* timeText, size_t timeLength,
                         const MemorySample& sample);
-
-// Appends the line to the file at nativePath (created when missing) and closes it again, so the
-// file on disk is complete after every call. A line that could only be written in part is cut
-// off again, so a later line never joins a torn one. Allocates nothing. Returns 0 when the whole
-// line is on disk, else the errno of the call that failed.
-int AppendRecordLine(const char* nativePath, const char* line, size_t length);

@@ -244,8 +244,10 @@ void TMainForm::SpeedButtonMenuClick() { PopupView->popup(MenuPosition()); }
 
 void TMainForm::ImagePanelMouseDown(Qt::MouseButton button, int x, int y) {
   if (button != Qt::LeftButton) return;
-  // Where only the window system moves windows, it takes the drag over from this press.
-  if (!WindowCanPlaceItself() && windowHandle() && windowHandle()->startSystemMove()) return;
+  // A window manager or compositor that moves windows itself takes the drag over from this
+  // press (on X11 where it supports _NET_WM_MOVERESIZE; some ignore a window that moves itself).
+  // Without one the window follows the pointer itself.
+  if (windowHandle() && windowHandle()->startSystemMove()) return;
   Dragging = true;
   DragOffsetX = x;
   DragOffsetY = y;

@@ -6,6 +6,7 @@
 
 #include "forms/Kestrova_main.h"
 #include "forms/error_box.h"
+#include "system/record_append_qt.h"
 
 namespace {
 

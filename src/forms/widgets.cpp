@@ -13,6 +13,16 @@ namespace {
 
 enum class DirectCopy { None, Kept, New };
 
+// Whether the server's copy still shows the widget: it lives in the program's window as it is
+// now, and that window is not scaled. A window dragged onto a screen of another scale keeps
+// its native window, which Qt then paints at the new scale: a copy left in place would go on
+// showing the unscaled picture over it.
+bool DirectCopyHolds(const QWidget* widget, const DirectPicture* direct) {
+  const QWindow* handle = widget->window()->windowHandle();
+  return direct && handle && direct->Alive() && direct->Parent() == handle->winId() &&
+         widget->devicePixelRatioF() == 1.0;
+}
+
 // The copy of a widget's pixels that the X server keeps in the program's window: kept while it
 // still lives in that window, made anew otherwise (first made, or the program's window was made
 // anew and took ours with it; until then Qt's own repaint of the new window shows the widget).
@@ -26,9 +36,9 @@ DirectCopy KeepDirectCopy(QWidget* widget, std::unique_ptr<DirectPicture>& direc
     direct.reset();
     return DirectCopy::None;
   }
-  const WId parent = top->windowHandle()->winId();
-  if (direct && direct->Alive() && direct->Parent() == parent) return DirectCopy::Kept;
-  direct = CreateDirectPicture(parent, widget->mapTo(top, QPoint(0, 0)), widget->size());
+  if (DirectCopyHolds(widget, direct.get())) return DirectCopy::Kept;
+  direct = CreateDirectPicture(top->windowHandle()->winId(), widget->mapTo(top, QPoint(0, 0)),
+                               widget->size());
   if (!direct) {
     wants = false;
     return DirectCopy::None;
@@ -98,7 +108,7 @@ void ImageControl::PutDirect(const QRect& piece) {
 void ImageControl::Flush(bool send) {
   // The copy on the server is kept whole also while the window is hidden (two columns a tick),
   // so that it is right the moment the window is shown again.
-  if (direct_ && direct_->Alive() && direct_->Parent() == window()->windowHandle()->winId()) {
+  if (DirectCopyHolds(this, direct_.get())) {
     QRect shown = direct_pending_;
     for (const QRect& piece : canvas_.TakeDirtyPieces()) {
       PutDirect(piece);
@@ -110,7 +120,14 @@ void ImageControl::Flush(bool send) {
     if (send) direct_->Flush();
     return;
   }
+  const bool hadCopy = direct_ != nullptr;
   if (AttachDirect()) return;  // the whole canvas went with the new copy
+  // The copy gave way to Qt, whose picture of the widget may be older than the canvas.
+  if (hadCopy) {
+    (void)canvas_.TakeDirtyPieces();
+    update();
+    return;
+  }
   // Each piece is one rectangle: a repaint of one rectangle takes the raster engine's plain
   // copy path, while a region of several takes the span path, which hands anything over 95
   // rows to Qt's thread pool and waits for it. The canvas joins changes that touch (the new
@@ -134,6 +151,9 @@ void ImageControl::Scroll(const CanvasRect& area, int dx, int dy, bool keepUncov
 }
 
 void ImageControl::paintEvent(QPaintEvent* event) {
+  // Qt paints the window anew when its scale changes (moved to another screen): a copy that
+  // no longer holds gives way at once, also while no tick comes.
+  if (direct_ && !DirectCopyHolds(this, direct_.get())) direct_.reset();
   // Also under the window system's copy, and into pictures Qt renders (a print): the canvas,
   // piece by piece (the bounding box of a new column and a changed scale would be the whole
   // picture again), read in bands without laying a scrolled ring out.
@@ -245,9 +265,7 @@ void CaptionLabel::PutDirect(bool send) {
 bool CaptionLabel::SetTextDirectly(const QString& text) {
   // Hidden, Qt's own setText paints nothing; the copy is drawn anew when shown.
   if (!isVisible()) return false;
-  const QWindow* handle = window()->windowHandle();
-  const bool current = direct_ && handle && direct_->Alive() && direct_->Parent() == handle->winId();
-  if (!current && !AttachDirect()) return false;
+  if (!DirectCopyHolds(this, direct_.get()) && !AttachDirect()) return false;
   // Qt would repaint the label under our window; disabled updates make setText's update() a
   // no-op, and setting the attribute itself (unlike setUpdatesEnabled) asks for no repaint.
   const bool disabled = testAttribute(Qt::WA_UpdatesDisabled);

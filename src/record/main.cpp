@@ -1,35 +1,23 @@
 // SPDX-License-Identifier: MIT
 // kestrova-record: Kestrova's recorder without the window, for machines without a desktop.
-// Built against the C library alone (see recorder.h); only naming a new file runs a Qt helper.
+// Built against the C library alone (see recorder.h).
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "record/record_folder.h"
 #include "record/recorder.h"
 #include "system/file_size_limit.h"
+#include "system/linux/meminfo_file_linux.h"
 
-namespace {
-
-constexpr char kNameHelper[] = "kestrova-record-name";
-
-// The recorder's own folder, and the name helper beside it (an unpacked build) or in the
-// installed program's private folder; never one found through PATH.
-bool FindNameHelper(char (&exeFolder)[PATH_MAX], char (&helper)[PATH_MAX]) {
-  const ssize_t length = readlink("/proc/self/exe", exeFolder, sizeof exeFolder - 1);
-  if (length <= 0) return false;
-  exeFolder[length] = '\0';
-  char* const slash = strrchr(exeFolder, '/');
-  if (!slash) return false;
-  *slash = '\0';
-  const int written = snprintf(helper, sizeof helper, "%s/%s", exeFolder, kNameHelper);
-  if (written > 0 && size_t(written) < sizeof helper && access(helper, X_OK) == 0) return true;
-  snprintf(helper, sizeof helper, "%s", KESTROVA_LIBEXECDIR "/kestrova/kestrova-record-name");
-  return true;
-}
-
-}  // namespace
+// What the compiler's code for a class with virtual functions asks of a C++ runtime, which this
+// program does not link: its objects are never made on the heap, and no pure function is called.
+void operator delete(void*) noexcept { abort(); }
+void operator delete(void*, size_t) noexcept { abort(); }
+extern "C" void __cxa_pure_virtual() { abort(); }
 
 int main(int argc, char** argv) {
   IgnoreFileSizeLimitSignal();
@@ -50,17 +38,27 @@ int main(int argc, char** argv) {
     return 0;
   }
   RecorderOptions& options = parsed.Options;
-  static char exeFolder[PATH_MAX];
-  static char helper[PATH_MAX];
+  static char recordFolder[kRecordPathCapacity];
   if (!options.Output) {
     // Beside the executable for an unpacked build, as the window beside it does; the user's
     // data folder for the installed program.
-    if (!FindNameHelper(exeFolder, helper)) {
+    static char exeFolder[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", exeFolder, sizeof exeFolder - 1);
+    char* const slash = length > 0 ? strrchr(exeFolder, '/') : nullptr;
+    if (length > 0) exeFolder[length] = '\0';
+    if (!slash) {
       fputs("kestrova-record: cannot find its own folder in /proc/self/exe\n", stderr);
       return 1;
     }
-    options.ExeFolder = exeFolder;
-    options.NameHelper = helper;
+    *(slash == exeFolder ? slash + 1 : slash) = '\0';
+    if (!ResolveRecordFolder(exeFolder, recordFolder, sizeof recordFolder)) {
+      fputs("kestrova-record: the path of the Record folder is too long\n", stderr);
+      return 1;
+    }
+    options.RecordFolder = recordFolder;
+    // The locale is read once, as the window reads it once at its start.
+    options.Locale = RecordLocaleFromEnvironment();
   }
-  return RunRecorder(options, stdout, stderr);
+  MeminfoFile memory(options.MeminfoPath);
+  return RunRecorder(options, memory, stdout, stderr);
 }

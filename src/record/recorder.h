@@ -10,7 +10,8 @@
 #include <stdio.h>
 #include <time.h>
 
-#include "system/linux/meminfo_file_linux.h"
+#include "record/record_name.h"
+#include "system/memory_status.h"
 
 inline constexpr int kMinIntervalMs = 50;
 inline constexpr int kMaxIntervalMs = 60000;
@@ -21,10 +22,10 @@ struct RecorderOptions {
   int64_t DurationMs = 0;                     // 0: until a signal ends the recording
   const char* Output = nullptr;               // one fixed file; null: a new file per day
   const char* MeminfoPath = "/proc/meminfo";  // where the figures come from
-  // For a file per day: the recorder's own folder (which decides the Record folder, as the
-  // window's folder decides its own) and the program that names the files in it.
-  const char* ExeFolder = nullptr;
-  const char* NameHelper = nullptr;
+  // For a file per day: the folder the files go into (with its trailing '/'), and the locale
+  // that names them as the window names its own.
+  const char* RecordFolder = nullptr;
+  RecordLocale Locale;
 };
 
 struct RecorderArguments {
@@ -38,51 +39,54 @@ struct RecorderArguments {
 RecorderArguments ParseRecorderArguments(int count, const char* const* arguments);
 extern const char kRecorderHelpText[];
 
-// The full path of the file a recording started at the local time given writes to, from the
-// name helper (kestrova-record-name: Qt's locale rules, as the window names its files; it also
-// makes the Record folder). The helper lives for a moment per file; the recorder stays small.
-// False when no name came, with the reason in why.
-bool NameRecordFile(const char* helper, const char* exeFolder, const struct tm& local, char* path,
-                    size_t capacity, char* why, size_t whyCapacity);
-
 class HeadlessRecorder {
  public:
   // Told the path of every file the recording starts, with the context given.
   using NewFile = void (*)(void* context, const char* path);
   static constexpr int kCannotName = -1;
 
-  HeadlessRecorder(const RecorderOptions& options, MeminfoFile& memory, NewFile newFile,
+  HeadlessRecorder(const RecorderOptions& options, MemoryStatus& memory, NewFile newFile,
                    void* context);
   HeadlessRecorder(const HeadlessRecorder&) = delete;
   HeadlessRecorder& operator=(const HeadlessRecorder&) = delete;
 
   // Takes one sample and appends its line, stamped with the local time given. Without a fixed
-  // output, the first sample and the first one of a new day start a new file. Returns 0 when the
-  // line is on disk, else the errno of the failed write, or kCannotName when there is no file to
-  // write to (NamingProblem() says why); a failed line is counted, not retried: the next sample
-  // is simply written after it. A new day whose file cannot be named goes on in the current file
-  // and tries again at the next sample. Allocates nothing.
+  // output, the first sample and the first one of a new day start a new file (its folder made
+  // where missing). Returns 0 when the line is on disk, else the errno of the failed write, or
+  // kCannotName when the name does not fit; a failed line is counted, not retried: the next
+  // sample is simply written after it. A new day whose file cannot be made goes on in the file
+  // of the day before, counted in CarriedOver(), and tries the new file again at every sample.
+  // Allocates nothing.
   int Sample(const struct tm& local);
 
   int64_t Written() const { return written_; }
   int64_t Lost() const { return lost_; }
   const char* Path() const { return path_; }
-  // Why the latest file could not be named; empty when it could.
-  const char* NamingProblem() const { return namingProblem_; }
+  // Why the file of the latest new day could not be made; empty when it could.
+  const char* NewFileProblem() const { return newFileProblem_; }
+  // Lines of a new day written to the file of the day before, since its own file could not be
+  // made; counted until the new file is started.
+  int64_t CarriedOver() const { return carriedOver_; }
+  // The lines the file just started took in the day before's file, for its message.
+  int64_t CarriedBeforeStart() const { return carriedBeforeStart_; }
 
  private:
-  void StartFile(const struct tm& local);
+  // Appends to the path; a Record folder removed during the recording is made again.
+  int Append(const char* path, const char* line, size_t length);
+  int StartFile(const struct tm& local, const char* line, size_t length);
 
   RecorderOptions options_;
-  MeminfoFile& memory_;
+  MemoryStatus& memory_;
   NewFile newFile_;
   void* context_;
   char path_[kRecordPathCapacity] = {};
-  char namingProblem_[kRecordPathCapacity + 128] = {};
+  char newFileProblem_[kRecordPathCapacity + 128] = {};
   int fileYear_ = -1;
   int fileDay_ = -1;
   int64_t written_ = 0;
   int64_t lost_ = 0;
+  int64_t carriedOver_ = 0;
+  int64_t carriedBeforeStart_ = 0;
 };
 
 // The time of the sample after the one due at previous, on the grid start + k x interval, so
@@ -91,7 +95,9 @@ class HeadlessRecorder {
 // once and the grid goes on from there. All in nanoseconds of the monotonic clock.
 int64_t NextSampleTime(int64_t start, int64_t interval, int64_t previous, int64_t now);
 
-// Records until the duration is over or SIGINT, SIGTERM or SIGHUP arrives. Returns the exit
-// status: 0 when every sample was written, 1 when the output cannot be written at the start
-// or some lines were lost.
-int RunRecorder(const RecorderOptions& options, FILE* out, FILE* err);
+// Records until the duration is over or SIGINT, SIGTERM or SIGHUP arrives, reading the figures
+// through memory. Returns the exit status: 0 when every sample was written, 1 when the output
+// cannot be written at the start or some lines were lost. A stop signal ends it within a second
+// whatever it waits for: when a write or a read has not come back by then, the process says
+// which one and ends at once (a line is one write, so no line is torn).
+int RunRecorder(const RecorderOptions& options, MemoryStatus& memory, FILE* out, FILE* err);

@@ -20,6 +20,13 @@ QByteArray ChooseDisplayPlatform(const DisplayEnvironment& environment);
 // This process's environment and command line; the X display is probed by connecting to it.
 DisplayEnvironment CurrentDisplayEnvironment(int argc, char** argv);
 
-// False where only the window system moves windows (Wayland): the title strip then hands a
-// drag to it instead of moving the window itself.
+// Asks for 32-bit TrueColor windows where the X server's own pixels are fewer bits (a 16-bit
+// display, as VNC and remote sessions still use) and it offers such a visual: Qt draws the
+// unantialiased window font wrongly into a 16-bit window's buffer (shifted, overlapping copies
+// of each text), while into a 32-bit one it draws right, and the server converts the pixels.
+// Call once the application object exists, before any window is made.
+void ChooseWindowPixelFormat();
+
+// False where only the window system places and raises windows (native Wayland): a window
+// brought back is then mapped anew rather than raised.
 bool WindowCanPlaceItself();

@@ -29,7 +29,7 @@ appstreamcli validate --no-net "$root$prefix/share/metainfo/io.github.kestrova.K
   >"$out/appstream.log" 2>&1 || fail "AppStream data does not validate: $(cat "$out/appstream.log")"
 man -l "$root$prefix/share/man/man1/kestrova.1" >/dev/null 2>&1 || fail "man page does not render"
 # The recorder without a window: binary, manual, and a user service that systemd accepts.
-for f in bin/kestrova-record libexec/kestrova/kestrova-record-name share/man/man1/kestrova-record.1 \
+for f in bin/kestrova-record share/man/man1/kestrova-record.1 \
          lib/systemd/user/kestrova-record.service; do
   [ -f "$root$prefix/$f" ] || fail "missing $f"
 done

@@ -12,8 +12,7 @@ rm -rf "$out"; mkdir -p "$out"
 recorder="$(dirname "$binary")/kestrova-record"
 [ -x "$recorder" ] || fail "no kestrova-record beside $binary"
 dir=$(app_prepare "$binary")
-# With the helper that names its files, as an unpacked build has it.
-cp "$recorder" "${recorder}-name" "$dir/"
+cp "$recorder" "$dir/"
 # Figures no live machine here shows: 25 % of the RAM free, 75 % of the swap, 41 % of both.
 cat >"$dir/meminfo" <<'MEMINFO'
 MemTotal:        8388608 kB

@@ -8,7 +8,9 @@
 #     the session says wayland;
 #  4. native Wayland in a weston nested in Xvfb, driven through its input: the title strip drags
 #     the window (the compositor moves it), a second start brings a minimised window back, and
-#     Close ends the program cleanly.
+#     Close ends the program cleanly;
+#  5. the same nested weston with XWayland, the program on xcb: the title strip drags the window
+#     through weston's window manager, which ignores a window that moves itself.
 set -uo pipefail
 binary=$1
 out=$2
@@ -173,4 +175,37 @@ app_pid=
 [ -f "$dir/options.ini" ] || fail "no settings saved at Close"
 grep -Eiq 'error|broke|abort' <(grep -v '^\[' "$log") && fail "errors at close: $(grep -v '^\[' "$log")"
 echo "nested: dragged by +60,+40 and closed with exit 0"
+
+# 5. The same nested weston with XWayland, the program on xcb as it chooses: weston's window
+#    manager ignores an X window that moves itself, so the drag must go through it.
+kill "${weston_pids[-1]}" 2>/dev/null
+weston_start nested-x --backend=x11-backend.so --use-pixman --width=1000 --height=760 \
+  --config="$out/weston.ini" --xwayland
+wait_for "$out/weston-nested-x.log" 'xserver listening on display :[0-9]+' ||
+  fail "the nested weston's XWayland did not listen: $(tail -n 5 "$out/weston-nested-x.log")"
+xdisplay=$(grep -Eo 'xserver listening on display :[0-9]+' "$out/weston-nested-x.log" |
+  grep -Eo ':[0-9]+$')
+dir=$(app_prepare "$binary")
+env -u QT_QPA_PLATFORM DISPLAY="$xdisplay" WAYLAND_DISPLAY=kestrova-test-nested-x \
+  XDG_SESSION_TYPE=wayland "$dir/kestrova" >"$out/nested-x.log" 2>&1 &
+app_pid=$!
+DISPLAY=$xdisplay x11_wait_window Kestrova >/dev/null ||
+  fail "no X window on the nested XWayland: $(tail -n 5 "$out/nested-x.log")"
+sleep 1.5
+read -r bw bh bx by < <(window_box xwayland-before-drag)
+# Weston draws a shadow around an X window: the box is the window and its shadow.
+[ "$bw" -ge 443 ] && [ "$bh" -ge 524 ] && [ "$bw" -le 503 ] && [ "$bh" -le 584 ] ||
+  fail "the XWayland window in weston's output is ${bw}x$bh"
+gx=$((bx - 1 + 200)) gy=$((by - 1 + 15))
+xdotool mousemove "$gx" "$gy" sleep 0.2 mousedown 1
+for d in 10 20 30 40 50 60; do xdotool mousemove $((gx + d)) $((gy + d * 2 / 3)); sleep 0.05; done
+xdotool sleep 0.2 mouseup 1
+sleep 0.3
+read -r aw ah ax ay < <(window_box xwayland-after-drag)
+[ "$ax" = $((bx + 60)) ] && [ "$ay" = $((by + 40)) ] ||
+  fail "on XWayland the drag moved the window from $bx,$by to $ax,$ay, not by +60,+40"
+[ "$aw x $ah" = "$bw x $bh" ] || fail "the XWayland window changed size in the drag"
+kill -0 "$app_pid" 2>/dev/null || fail "the program on the nested XWayland ended"
+kill "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=
+echo "nested XWayland: the title strip dragged the window by +60,+40 through weston"
 echo "1 passed, 0 failed"

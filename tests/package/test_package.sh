@@ -92,8 +92,8 @@ dpkg=(dpkg --root="$root" --log="$tmp/dpkg.log" --force-not-root)
 # static position-independent program (musl): it has no dynamic symbols to show the stack
 # protector's __stack_chk_fail, and the package's copy is stripped, so that one check reads the
 # build tree's unstripped copy of it.
-[ -x "$root/usr/libexec/kestrova/kestrova-record-name" ] || fail "no kestrova-record-name helper"
-for program in "$root"/usr/bin/* "$root"/usr/libexec/kestrova/*; do
+[ ! -e "$root/usr/libexec/kestrova" ] || fail "a private program folder, /usr/libexec/kestrova"
+for program in "$root"/usr/bin/*; do
   name=${program#"$root"}
   # Whole outputs, not pipes: grep -q would close a pipe early, and pipefail would count that.
   dynamic=$(readelf -W -d "$program")
@@ -141,8 +141,8 @@ installed /usr/bin/kestrova --version
 installed /usr/bin/kestrova-record --version
 [ "$(env -u DISPLAY "${cmd[@]}")" = "kestrova-record $version" ] \
   || fail "kestrova-record --version"
-# The installed recorder records to the user's Record folder, its file named by the installed
-# helper.
+# The installed recorder records to the user's Record folder, its file named as the window
+# names its own.
 installed /usr/bin/kestrova-record --interval 100 --duration 1
 "${cmd[@]}" >"$out/recorder.log" 2>&1 || fail "the installed kestrova-record failed: $(cat "$out/recorder.log")"
 records=("$tmp"/home/.local/share/kestrova/Record/*.dat)

@@ -10,10 +10,10 @@
 
 class PrivateXServer {
  public:
-  PrivateXServer() {
+  // `screen` as Xvfb takes it: width x height x depth.
+  explicit PrivateXServer(const QString& screen = QStringLiteral("1280x1024x24")) {
     xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                         QStringLiteral("-screen"), QStringLiteral("0"),
-                                         QStringLiteral("1280x1024x24"),
+                                         QStringLiteral("-screen"), QStringLiteral("0"), screen,
                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QByteArray display;
     if (xvfb_.waitForStarted(10000)) {
