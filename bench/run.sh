@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-for b in bench_sample bench_tick bench_record bench_tick_x11; do
+for b in bench_sample bench_tick bench_record bench_tick_x11 bench_memory_users; do
   echo "== $b" >&2
   "$build/bench/$b" --benchmark_min_time=0.2 --benchmark_counters_tabular=false >"$logs/$b.txt" 2>&1
   cat "$logs/$b.txt" >&2

@@ -45,9 +45,11 @@ int main(int argc, char** argv) {
     const auto memory = CreateMemoryStatus();
     const auto sound = CreateSoundPlayer();
     const auto notifier = CreateNotifier();
+    const auto users = CreateMemoryUsersSource();
     services.Memory = memory.get();
     services.Sound = sound.get();
     services.Notify = notifier.get();
+    services.Users = users.get();
     TMainForm form(services);
     JoinSession(
         form, *instance,

@@ -20,6 +20,7 @@
 #include "forms/Drives.h"
 #include "forms/Option.h"
 #include "forms/error_box.h"
+#include "forms/memory_users_monitor.h"
 #include "system/display_platform.h"
 
 QPointer<TMainForm> MainForm;
@@ -41,6 +42,7 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
   InstallAccessibleRoles();
   BuildControls();
   BuildMenu();
+  if (System.Users) MemoryUsers_ = new MemoryUsersMonitor(this, System.Users);
   // A click on one of our desktop notifications brings the window back.
   if (System.Notify) {
     System.Notify->SetActivatedHandler([self = QPointer<TMainForm>(this)](const QString&) {
@@ -180,6 +182,12 @@ void TMainForm::BuildMenu() {
   connect(Print, &QAction::triggered, this, &TMainForm::PrintClick);
   connect(About, &QAction::triggered, this, &TMainForm::AboutClick);
   connect(Exit, &QAction::triggered, this, &TMainForm::SpeedButtonCloseClick);
+  // After About, so the other items keep their places.
+  if (System.Users) {
+    MemoryUsersItem = new QAction(QStringLiteral("Memory Users..."), PopupView);
+    PopupView->insertAction(Exit, MemoryUsersItem);
+    connect(MemoryUsersItem, &QAction::triggered, this, [this] { MemoryUsers_->ShowWindow(); });
+  }
 
   // The keyboard's ways to the menu, the usual ones for a window's menu; from there Qt's menu
   // reaches every command with the arrow keys and Return. The window answers no other key.

@@ -36,6 +36,7 @@
 class TFormOptions;
 class TFormDrive;
 class TAboutForm;
+class MemoryUsersMonitor;
 
 // The graph picture's geometry, in its own pixels (401 x 120): the scale labels stand left of
 // the axis, the plot runs from the axis to the last plot column, and the record icon sits in
@@ -118,6 +119,9 @@ class TMainForm : public QWidget {
   QAction* Print = nullptr;
   QAction* About = nullptr;
   QAction* Exit = nullptr;
+  // Who uses the memory (memory_users_monitor.h); both empty without a source in System.
+  QAction* MemoryUsersItem = nullptr;
+  MemoryUsersMonitor* MemoryUsers_ = nullptr;
   QString OpenDialogInitialDir;  // the record folder, without a trailing separator
 
   // ---- State -----------------------------------------------------------------------------

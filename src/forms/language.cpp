@@ -3,6 +3,7 @@
 // marks only show it. The menu and the hints change at once; the panel
 // captions take the new texts and lefts the next time they are written (the tick, or a panel
 // being built or moved), and the dialogs at their next opening.
+#include "core/memory_users_texts.h"
 #include "core/texts.h"
 #include "forms/Kestrova_main.h"
 
@@ -39,6 +40,7 @@ void ApplyLanguage(TMainForm& form, InterfaceLanguage language) {
   form.Russian->setText(t.Russian);
   form.About->setText(t.About);
   form.Exit->setText(t.Exit);
+  if (form.MemoryUsersItem) form.MemoryUsersItem->setText(MemoryUsersTextsFor(language).MenuItem);
 
   form.SpeedButtonClose->setToolTip(t.CloseHint);
   form.SpeedButtonRoll->setToolTip(t.RollHint);

@@ -10,6 +10,7 @@
 #include "system/drives.h"
 #include "system/locations.h"
 #include "system/memory_status.h"
+#include "system/memory_users.h"
 #include "system/notifier.h"
 #include "system/shell.h"
 #include "system/sound.h"
@@ -20,6 +21,7 @@ struct Services {
   DriveSource* Drives = nullptr;   // not owned; empty means the system's
   ShellLauncher* Shell = nullptr;  // not owned; empty means the desktop's
   Notifier* Notify = nullptr;      // not owned; empty means no desktop notifications
+  MemoryUsersSource* Users = nullptr;  // not owned; empty means no Memory users window
   Locations Paths;
   // Whether one of our windows has the focus; empty means ask Qt.
   std::function<bool()> IsApplicationActive;

@@ -6,6 +6,7 @@
 
 #include "forms/Kestrova_main.h"
 #include "forms/error_box.h"
+#include "forms/memory_users_monitor.h"
 
 void TMainForm::LoadSettings() {
   SettingsPath = System.Paths.SettingsFolder + QStringLiteral("options.ini");
@@ -25,6 +26,7 @@ void TMainForm::LoadSettings() {
     QTimer::singleShot(0, this, [message] { ShowErrorBox(message); });
   }
   ApplySettings(loaded);
+  if (MemoryUsers_) MemoryUsers_->LoadSettings(SettingsPath);
 }
 
 void TMainForm::SaveSettings() {
@@ -35,6 +37,7 @@ void TMainForm::SaveSettings() {
         QStringLiteral("The settings could not be saved to %1: %2.")
             .arg(QDir::toNativeSeparators(SettingsPath), SettingsStore.ErrorString()));
   }
+  if (MemoryUsers_) MemoryUsers_->SaveSettings(SettingsPath);
 }
 
 Settings TMainForm::CurrentSettings() const {

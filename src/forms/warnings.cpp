@@ -4,6 +4,7 @@
 // user is in another program.
 #include "core/notice_texts.h"
 #include "forms/Kestrova_main.h"
+#include "forms/memory_users_monitor.h"
 
 namespace {
 
@@ -59,5 +60,8 @@ void TMainForm::LimitTest(MemoryKind kind) {
 void TMainForm::NotifyWarning(MemoryKind kind, int used, int limit) {
   if (!System.Notify) return;
   const WarningNoticeTexts texts = WarningNotice(kind, used, limit, CurrentLanguage());
-  System.Notify->Notify(NoticeTopic(kind), {texts.Summary, texts.Body, texts.Action});
+  const Notification notification{texts.Summary, texts.Body, texts.Action, {}, {}};
+  // Where the applications can be read, the notice names the largest and can open their window.
+  if (MemoryUsers_) MemoryUsers_->NotifyNamingLargest(NoticeTopic(kind), notification);
+  else System.Notify->Notify(NoticeTopic(kind), notification);
 }

@@ -12,6 +12,10 @@ struct Notification {
   QString Summary;
   QString Body;
   QString ActionLabel;  // the label of the default action, for desktops that show it as a button
+  // A second action beside the default one, shown as a button where the desktop shows actions;
+  // none when Action is empty.
+  QString Action{};
+  QString SecondActionLabel{};
 };
 
 class Notifier {
@@ -24,6 +28,8 @@ class Notifier {
                       std::function<void()> undelivered = {}) = 0;
   // Runs when the user invokes a notification's default action (usually: clicks it).
   virtual void SetActivatedHandler(std::function<void(const QString& topic)> handler) = 0;
+  // Runs when the user invokes a notification's second action (Notification::Action).
+  virtual void SetActionHandler(std::function<void(const QString& topic, const QString& action)>) {}
 };
 
 // The desktop's notification service of this system.

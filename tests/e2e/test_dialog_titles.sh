@@ -40,7 +40,8 @@ close() {
 passed=0
 check Kestrova "$win"
 # Items by their place among the enabled ones: Language, View, Record, Open, Drive Info,
-# Options, Print, About, Exit (Play is disabled until something was recorded or opened).
+# Options, Print, About, Memory Users, Exit (Play is disabled until something was recorded or
+# opened).
 for language in English Russian; do
   if [ "$language" = Russian ]; then
     app_menu Down Right Down Return
@@ -49,7 +50,7 @@ for language in English Russian; do
   else
     drive="Drive Information" options="Options" about="About"
   fi
-  for entry in "$drive:Down Down Down Down Down Return" "$about:Up Up Return" \
+  for entry in "$drive:Down Down Down Down Down Return" "$about:Up Up Up Return" \
                "Open graphic:Down Down Down Down Return"; do
     IFS=: read -r name keys <<<"$entry"
     read -r -a keys <<<"$keys"

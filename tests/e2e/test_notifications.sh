@@ -78,14 +78,20 @@ expect() {  # line key value
   [ "$got" = "$3" ] || { echo "FAIL: notification $1: $2 is '$got', expected '$3'"; failed=1; }
 }
 expect 1 summary "Phys Memory: limit reached"
-expect 1 body "Used 1500000 MB, limit 1000000 MB."
-expect 2 body "Used 1800000 MB, limit 1000000 MB."
+# The body's first line; the next names the largest applications (test_memory_users.sh).
+expect_first_line() {  # line value
+  local got
+  got=$(field "$1" body | head -n 1)
+  [ "$got" = "$2" ] || { echo "FAIL: notification $1: body starts '$got', expected '$2'"; failed=1; }
+}
+expect_first_line 1 "Used 1500000 MB, limit 1000000 MB."
+expect_first_line 2 "Used 1800000 MB, limit 1000000 MB."
 expect 1 icon kestrova
 expect 1 app Kestrova
 expect 1 replaces_id 0
 first=$(field 1 id)
 expect 2 replaces_id "$first"
-expect 1 actions "['default', 'Show Kestrova']"
+expect 1 actions "['default', 'Show Kestrova', 'memory-users', 'Show memory users']"
 /usr/bin/python3 -c 'import json,sys; r=json.loads(open(sys.argv[1]).readline()); sys.exit(r["hints"].get("desktop-entry") != "io.github.kestrova.Kestrova")' "$log" ||
   { echo "FAIL: no desktop-entry hint"; failed=1; }
 

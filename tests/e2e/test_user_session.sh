@@ -93,7 +93,7 @@ shot russian
 # Each dialog closes with its OK or Cancel button (left, top of the button inside the dialog).
 for dialog in "Информация О Дисках:102 234:Down Down Down Down Down Down Return" \
               "Настройки:240 490:Down Down Down Down Down Down Down Return" \
-              "О Программе:77 171:Up Up Return"; do
+              "О Программе:77 171:Up Up Up Return"; do
   IFS=: read -r name button keys <<<"$dialog"
   read -r -a keys <<<"$keys"
   read -r bx by <<<"$button"

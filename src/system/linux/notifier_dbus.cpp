@@ -58,6 +58,10 @@ class DBusNotifier : public QObject, public Notifier {
     activated_ = std::move(handler);
   }
 
+  void SetActionHandler(std::function<void(const QString&, const QString&)> handler) override {
+    action_ = std::move(handler);
+  }
+
  private Q_SLOTS:
   void Joined() {
     // Known by now, so this returns at once.
@@ -87,12 +91,15 @@ class DBusNotifier : public QObject, public Notifier {
   }
 
   void ActionInvoked(uint id, const QString& action) {
-    if (id == 0 || action != QLatin1String(kDefaultAction)) return;
+    if (id == 0) return;
     for (auto it = topics_.cbegin(); it != topics_.cend(); ++it) {
-      if (it.value().id == id) {
+      if (it.value().id != id) continue;
+      if (action == QLatin1String(kDefaultAction)) {
         if (activated_) activated_(it.key());
-        return;
+      } else if (action == it.value().action && action_) {
+        action_(it.key(), action);
       }
+      return;
     }
   }
 
@@ -113,6 +120,7 @@ class DBusNotifier : public QObject, public Notifier {
     uint id = 0;  // the server's id of the one on screen, 0 for none
     bool pending = false;
     std::optional<Waiting> first;  // asked for before the bus was joined
+    QString action;  // the second action of the one on screen, the only one answered
     std::optional<Waiting> waiting;
   };
 
@@ -126,7 +134,11 @@ class DBusNotifier : public QObject, public Notifier {
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));  // normal
-    const QStringList actions{QString::fromLatin1(kDefaultAction), n.ActionLabel};
+    QStringList actions{QString::fromLatin1(kDefaultAction), n.ActionLabel};
+    if (!n.Action.isEmpty() && n.Action != QLatin1String(kDefaultAction)) {
+      actions << n.Action << n.SecondActionLabel;
+    }
+    topics_[topic].action = n.Action;
     call << QStringLiteral("Kestrova") << topics_[topic].id
          << QString::fromLatin1(kNotificationIcon) << n.Summary << n.Body << actions << hints << -1;
     topics_[topic].pending = true;
@@ -153,6 +165,7 @@ class DBusNotifier : public QObject, public Notifier {
   QStringList first_order_;  // the topics asked for before joining, first one first
   QHash<QString, Topic> topics_;
   std::function<void(const QString&)> activated_;
+  std::function<void(const QString&, const QString&)> action_;
 };
 
 }  // namespace
