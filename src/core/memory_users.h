@@ -11,24 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/memory_users_types.h"
 #include "core/texts.h"
-
-// One process as read: the group it belongs to and what it holds.
-struct ProcessMemory {
-  std::string GroupKey;  // the app unit, or "exe:" and the executable's name
-  QString Name;          // the application's name to show
-  uint64_t Bytes = 0;    // PSS + SwapPss, or RSS where the rollup could not be read
-  uint64_t RssBytes = 0;
-  bool Approximate = false;  // Bytes is the RSS of a process we may not look into
-};
-
-struct ApplicationMemory {
-  QString Name;
-  std::string GroupKey;
-  uint64_t Bytes = 0;
-  int Processes = 0;
-  bool Approximate = false;  // at least one process counted by its RSS
-};
 
 // Processes of one group summed into one application, largest first (by name at a tie, so
 // the order holds still between two refreshes of equal figures).
@@ -69,12 +53,6 @@ class EarlyWarningRule {
   std::optional<int64_t> pressureSince_;
   std::optional<int64_t> lastAt_;
   std::optional<EarlyWarning> last_;
-};
-
-// The out-of-memory kill counters of one read: per app unit, and the system's.
-struct OomCounts {
-  std::map<std::string, uint64_t> Units;
-  std::optional<uint64_t> System;
 };
 
 // Turns rising counters into kills: the unit for each one a unit counted, and an empty name for

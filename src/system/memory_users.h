@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_users.h"
+#include "common/memory_users_types.h"
 
 struct SwapState {
   bool Partition = false;

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "core/meminfo.h"
+#include "core/memory_users.h"
 #include "core/proc_text.h"
 #include "system/memory_users.h"
 

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/memory_users.h"
 #include "system/memory_users.h"
 
 namespace {
