@@ -171,8 +171,12 @@ void TestMemoryUsersWindow::killInAnAppScope() {
   QTest::qWait(100);
   QCOMPARE(monitor.Kills().size(), 2u);
   QVERIFY(s.notifier.Count(QStringLiteral("memory-kill")) >= 1);
-  QCOMPARE(monitor.Kills().back().Name, QStringLiteral("Editor"));
-  QVERIFY(monitor.Kills().front().Name.isEmpty());
+  // One kill named from its scope, one the system counted beyond it; when the watch read
+  // between the two writes they come in either order.
+  QStringList names;
+  for (const auto& kill : monitor.Kills()) names << kill.Name;
+  names.sort();
+  QCOMPARE(names, QStringList({QString(), QStringLiteral("Editor")}));
   QCOMPARE(s.notifier.shown.back().second.Summary, QStringLiteral("A program was stopped to free memory"));
   monitor.ShowWindow();
   QVERIFY(monitor.Window()->KillsList->text().contains(QStringLiteral("Editor")));
