@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // How the program joins the desktop session: the display platform chosen before the
 // application object exists, the desktop file it belongs to, Qt's own texts in the system's
-// language, and the one running instance.
+// language, the claim on the settings (one window per settings folder) and the session's end.
 #pragma once
 
 #include <QByteArray>
