@@ -21,7 +21,7 @@ ini="$dir/options.ini"
 view_page() { awk '/^\[/ {section = $0} section == "[View]" && /^PageMemory=/ {print}' "$ini"; }
 
 # signal:dialog keys (empty: none; else the menu keys that open a dialog and its title)
-for case in TERM: HUP: INT: "TERM:Up Up Up Up Return/Options"; do
+for case in TERM: HUP: INT: "TERM:Up Up Up Up Up Return/Options"; do
   signal=${case%%:*} dialog=${case#*:}
   rm -f "$ini"
   # As from a terminal: a background job of a script would start with SIGINT ignored.
